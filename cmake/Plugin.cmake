@@ -1,0 +1,1 @@
+# The VST3 and VST 2.4 plug-ins built on aurelith_core.
