@@ -1,0 +1,122 @@
+#include "editor/MainPanel.h"
+
+#include "editor/DisplayAttributes.h"
+#include "editor/DisplayQuad.h"
+#include "editor/DisplayUniforms.h"
+
+using namespace juce::gl;
+
+namespace
+{
+constexpr int timerIntervalMs = 50;
+constexpr juce::uint32 maxAnimationStepMs = 50;
+
+const char* const vertexShaderText =
+#include "resources/display.vert"
+    ;
+
+const char* const fragmentShaderText =
+#include "resources/display.frag"
+    ;
+} // namespace
+
+MainPanel::MainPanel (AurelithAudioProcessor& p)
+    : processor (p),
+      lastRenderTime (juce::Time::getMillisecondCounter())
+{
+    openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);
+
+    addAndMakeVisible (infoPanel);
+    infoPanel.setBounds (24, 24, 928, 354);
+    infoPanel.setVisible (false);
+    infoPanel.setInterceptsMouseClicks (false, false);
+    infoPanel.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xc0000020));
+
+    openGLContext.setRenderer (this);
+    openGLContext.attachTo (*this);
+    openGLContext.setContinuousRepainting (false);
+}
+
+MainPanel::~MainPanel()
+{
+    openGLContext.detach();
+}
+
+void MainPanel::newOpenGLContextCreated()
+{
+    buildDisplayShader();
+    openGLContext.setSwapInterval (0);
+    startTimer (timerIntervalMs);
+}
+
+void MainPanel::buildDisplayShader()
+{
+    auto program = std::make_unique<juce::OpenGLShaderProgram> (openGLContext);
+
+    if (! program->addVertexShader (juce::OpenGLHelpers::translateVertexShaderToV3 (vertexShaderText))
+        || ! program->addFragmentShader (juce::OpenGLHelpers::translateFragmentShaderToV3 (fragmentShaderText))
+        || ! program->link())
+        return;
+
+    auto* linked = shaders.add (program.release());
+    linked->use();
+
+    quad = std::make_unique<DisplayQuad>();
+    attributes = std::make_unique<DisplayAttributes> (*linked);
+    uniforms = std::make_unique<DisplayUniforms> (*linked);
+}
+
+double MainPanel::advanceAnimationTime (double animationTime, juce::uint32& lastRenderTime,
+                                        juce::uint32 now, bool animating) noexcept
+{
+    // Unsigned arithmetic keeps the step right when the millisecond counter wraps around.
+    const auto elapsed = now - lastRenderTime;
+    lastRenderTime = now;
+
+    if (! animating)
+        return animationTime;
+
+    return animationTime + static_cast<double> (std::min (elapsed, maxAnimationStepMs)) * static_cast<double> (0.001f);
+}
+
+void MainPanel::renderOpenGL()
+{
+    animationTime = advanceAnimationTime (animationTime, lastRenderTime, juce::Time::getMillisecondCounter(),
+                                          isAnimating());
+
+    if (shaders.isEmpty())
+        return;
+
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    shaders.getFirst()->use();
+
+    if (uniforms != nullptr)
+        juce::ignoreUnused (processor);
+
+    if (quad != nullptr && attributes != nullptr)
+        quad->draw (*attributes);
+
+    glBindBuffer (GL_ARRAY_BUFFER, 0);
+    glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void MainPanel::openGLContextClosing()
+{
+    shaders.clear();
+    quad.reset();
+    attributes.reset();
+    uniforms.reset();
+}
+
+void MainPanel::timerCallback()
+{
+    if (isAnimating())
+        repaint();
+}
+
+bool MainPanel::isAnimating() const noexcept
+{
+    return false;
+}
