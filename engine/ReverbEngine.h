@@ -1,8 +1,15 @@
 #pragma once
 
+#include "engine/AllpassStage.h"
+#include "engine/DelayBuffer.h"
 #include "engine/ReverbEngineOwner.h"
+#include "engine/ReverbLine.h"
+#include "engine/StereoPair.h"
+
+#include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 
 /** The reverb and echo processor: pre-delay, an eight-line modulated feedback delay network
     with diffusion and damping, an output band-pass, an echo stage, the output mix and the
@@ -50,6 +57,73 @@ public:
     /** Raised when a block's peak reached full scale; the meters clear them. */
     std::atomic<bool> clipFlags[2] {};
 
+    // Read-only views for tests and tools; call them only while no block is processed.
+    // Line settings given to a setter reach the lines at the start of the next block.
+    const ReverbLine& getLine (int index) const noexcept              { return lines[index]; }
+    int getLineOrder (int matrixInput) const noexcept                { return lineOrder[matrixInput]; }
+    const AllpassStage& getAllpassStage (int lane, int k) const noexcept { return allpassStages[lane][k]; }
+    const DelayBuffer& getInputDelay() const noexcept                { return inputDelay; }
+    const DelayBuffer& getEcho() const noexcept                      { return echo; }
+    double getHighCutCoefficient() const noexcept                    { return highCutCoeff.load (std::memory_order_relaxed); }
+    double getLowCutCoefficient() const noexcept                     { return lowCutCoeff.load (std::memory_order_relaxed); }
+    double getSampleRate() const noexcept                            { return sampleRate.load (std::memory_order_relaxed); }
+
+    static constexpr int numLines = 8;
+
+    /** The largest echo: 64 MiB of frames, whatever the tempo or rate asks for. */
+    static constexpr int32_t maxEchoFrames = (64 * 1024 * 1024) / static_cast<int32_t> (sizeof (StereoPair));
+
 private:
+    enum class EchoMode { none, milliseconds, beats };
+
+    double nextRandom() noexcept;
+    void reseedRandom (int stepsToDiscard) noexcept;
+
+    void allocateLineBuffers();
+    void applyPendingChanges();
+    void setupAllpassStages (float size);
+    void applyDeferredLineSettings() noexcept;
+    void applyDecay (double seconds) noexcept;
+    void applyHighDamp (double amount) noexcept;
+    void applyLowDamp (double amount) noexcept;
+    void applyInputDelay (double ms);
+    void applyEchoLength();
+    void applyCutCoefficients() noexcept;
+    StereoPair lineLengths (int line, double spreadValue, double rL, double rR, double rSplit) const noexcept;
+    double readParameter (const char* id, bool& found) const noexcept;
+
+    DelayBuffer inputDelay;
+    DelayBuffer echo;
+    StereoPair matrixIn[numLines];
+    StereoPair matrixOut[numLines];
+    int lineOrder[numLines] {};
+    ReverbLine lines[numLines];
+    double randomState;
+    std::atomic<double> spread { 1.0 };
+    std::atomic<bool> needsUpdate { true };
+    juce::CriticalSection engineLock;
+    StereoPair wetScale { 0.4, 0.4 };
+    AllpassStage allpassStages[2][numLines];
     ReverbEngineOwner& owner;
+    StereoPair lowCutState, highCutState;
+
+    // Written by the setters on any thread, read by the audio thread once per block.
+    std::atomic<double> dryGain { 0.0 }, wetGain { 0.0 }, echoGain { 0.0 };
+    std::atomic<double> highCutCoeff { 0.5 }, lowCutCoeff { 0.5 };
+    std::atomic<double> echoFeedback { 0.5 };
+    std::atomic<bool> echoBounce { false };
+    std::atomic<bool> mono { false };
+    std::atomic<bool> lrCross { false };
+    std::atomic<double> sampleRate { 44100.0 };
+
+    // The setters' last arguments, from which a new sample rate re-derives cuts and echo length.
+    std::atomic<double> highCutHz { -1.0 }, lowCutHz { -1.0 };
+    std::atomic<EchoMode> echoMode { EchoMode::none };
+    std::atomic<double> echoMs { 0.0 }, echoBeats { 0.0 };
+
+    // Line settings handed to the audio thread, which owns the lines; a flag marks each as new.
+    std::atomic<double> pendingDecaySeconds { 1.0 }, pendingHighDamp { 0.0 }, pendingLowDamp { 0.0 };
+    std::atomic<double> pendingPitchRatio { 1.0 };
+    std::atomic<bool> decayChanged { false }, highDampChanged { false }, lowDampChanged { false };
+    std::atomic<bool> pitchChanged { false };
 };
