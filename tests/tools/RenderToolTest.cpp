@@ -1,0 +1,280 @@
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+    struct RunResult
+    {
+        int exitCode = -1;
+        juce::String output;
+    };
+
+    RunResult runRender (const juce::StringArray& args)
+    {
+        juce::StringArray command { AURELITH_RENDER_PATH };
+        command.addArray (args);
+
+        juce::ChildProcess process;
+
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return {};
+
+        RunResult result;
+        result.output = process.readAllProcessOutput();
+
+        if (process.waitForProcessToFinish (60000))
+            result.exitCode = static_cast<int> (process.getExitCode());
+
+        return result;
+    }
+
+    // A short burst of deterministic noise, then silence; channel c is scaled by 1 / (c + 1).
+    float testSample (int channel, int frame)
+    {
+        if (frame >= 600)
+            return 0.0f;
+
+        const auto hash = static_cast<uint32_t> (frame) * 2654435761u;
+        return (static_cast<float> (hash >> 16) / 32768.0f - 1.0f) * 0.5f / static_cast<float> (channel + 1);
+    }
+
+    void writeWav (const juce::File& file, double sampleRate, int numChannels, int bits, int numFrames)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numFrames);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < numFrames; ++i)
+                buffer.setSample (c, i, testSample (c, i));
+
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        ASSERT_NE (stream, nullptr);
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, numFrames));
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+    {
+        return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+    }
+
+    juce::AudioBuffer<float> readAll (juce::AudioFormatReader& reader)
+    {
+        juce::AudioBuffer<float> buffer (static_cast<int> (reader.numChannels), static_cast<int> (reader.lengthInSamples));
+        reader.read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+        return buffer;
+    }
+
+    class RenderToolTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            folder = juce::File::createTempFile ("aurelith-render-test");
+            ASSERT_TRUE (folder.createDirectory());
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        // Every file in the folder except the inputs: what the tool left behind.
+        juce::StringArray filesOtherThan (const juce::StringArray& inputs) const
+        {
+            juce::StringArray names;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+                if (! inputs.contains (entry.getFile().getFileName()))
+                    names.add (entry.getFile().getFileName());
+
+            return names;
+        }
+
+        juce::File folder;
+    };
+
+    //==============================================================================
+    struct FormatCase
+    {
+        const char* name;
+        double sampleRate;
+        int numChannels;
+        int bits;
+        int numFrames;
+        double tailSeconds;
+    };
+
+    void PrintTo (const FormatCase& testCase, std::ostream* os) { *os << testCase.name; }
+
+    class RenderFormatTest : public RenderToolTest, public ::testing::WithParamInterface<FormatCase> {};
+
+    TEST_P (RenderFormatTest, WritesFloatStereoOfInputPlusTailAtTheInputRate)
+    {
+        const auto& format = GetParam();
+        const auto input = folder.getChildFile ("in.wav");
+        const auto output = folder.getChildFile ("out.wav");
+        writeWav (input, format.sampleRate, format.numChannels, format.bits, format.numFrames);
+
+        const auto result = runRender ({ "--tail", juce::String (format.tailSeconds), "--wet", "-100",
+                                         input.getFullPathName(), output.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto reader = openWav (output);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, 32u);
+        EXPECT_TRUE (reader->usesFloatingPointData);
+        EXPECT_EQ (reader->sampleRate, format.sampleRate);
+
+        const auto tailFrames = static_cast<juce::int64> (std::llround (format.tailSeconds * format.sampleRate));
+        EXPECT_EQ (reader->lengthInSamples, format.numFrames + tailFrames);
+
+        // With the wet signal off the output is the dry input exactly: a mono file feeds both lanes.
+        const auto rendered = readAll (*reader);
+        const auto original = readAll (*openWav (input));
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < rendered.getNumSamples(); ++i)
+            {
+                const auto expected = i < format.numFrames ? original.getSample (std::min (c, format.numChannels - 1), i) : 0.0f;
+                ASSERT_EQ (rendered.getSample (c, i), expected) << "channel " << c << ", frame " << i;
+            }
+
+        EXPECT_EQ (filesOtherThan ({ "in.wav", "out.wav" }), juce::StringArray());
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Formats, RenderFormatTest,
+                              ::testing::Values (FormatCase { "Pcm16Mono", 44100.0, 1, 16, 1000, 0.5 },
+                                                 FormatCase { "Pcm24Stereo", 48000.0, 2, 24, 1500, 0.25 },
+                                                 FormatCase { "FloatStereo", 96000.0, 2, 32, 700, 0.1 },
+                                                 FormatCase { "EmptyMonoTailOnly", 22050.0, 1, 16, 0, 0.2 }),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    //==============================================================================
+    struct LevelCase
+    {
+        const char* name;
+        juce::StringArray options;
+        float gain;
+    };
+
+    void PrintTo (const LevelCase& testCase, std::ostream* os) { *os << testCase.name; }
+
+    class RenderLevelTest : public RenderToolTest, public ::testing::WithParamInterface<LevelCase> {};
+
+    // Levels are given in dB and switches as parameter values; the engine must receive them converted.
+    TEST_P (RenderLevelTest, DryLevelOptionsReachTheEngineConverted)
+    {
+        const auto& level = GetParam();
+        const auto input = folder.getChildFile ("in.wav");
+        const auto output = folder.getChildFile ("out.wav");
+        writeWav (input, 44100.0, 2, 32, 800);
+
+        auto args = level.options;
+        args.addArray ({ "--wet", "-100", "--tail", "0", input.getFullPathName(), output.getFullPathName() });
+        const auto result = runRender (args);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto rendered = readAll (*openWav (output));
+        ASSERT_EQ (rendered.getNumSamples(), 800);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < rendered.getNumSamples(); ++i)
+                ASSERT_NEAR (rendered.getSample (c, i), testSample (c, i) * level.gain, 1.0e-6f) << "channel " << c << ", frame " << i;
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Levels, RenderLevelTest,
+                              ::testing::Values (LevelCase { "MinusSixDb", { "--dry", "-6" }, 0.50118723f },
+                                                 LevelCase { "MinusHundredDbIsSilence", { "--dry", "-100" }, 0.0f },
+                                                 LevelCase { "DrySwitchOnAtHalf", { "--dry-on", "0.5" }, 1.0f },
+                                                 LevelCase { "DrySwitchOffBelowHalf", { "--dry-on", "0.4999" }, 0.0f }),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    //==============================================================================
+    enum class InputKind { wav, missing, text, surround };
+
+    struct FailureCase
+    {
+        const char* name;
+        InputKind input;
+        juce::StringArray options;
+        const char* outputName;
+    };
+
+    void PrintTo (const FailureCase& testCase, std::ostream* os) { *os << testCase.name; }
+
+    class RenderFailureTest : public RenderToolTest, public ::testing::WithParamInterface<FailureCase> {};
+
+    TEST_P (RenderFailureTest, FailsWithAMessageAndLeavesNoOutput)
+    {
+        const auto& failure = GetParam();
+        const auto input = folder.getChildFile ("in.wav");
+        const auto output = folder.getChildFile (failure.outputName);
+
+        switch (failure.input)
+        {
+            case InputKind::wav:      writeWav (input, 44100.0, 2, 16, 500); break;
+            case InputKind::missing:  break;
+            case InputKind::text:     ASSERT_TRUE (input.replaceWithText ("This is not audio.\n")); break;
+            case InputKind::surround: writeWav (input, 44100.0, 6, 16, 500); break;
+        }
+
+        auto args = failure.options;
+        args.addArray ({ input.getFullPathName(), output.getFullPathName() });
+        const auto result = runRender (args);
+
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_NE (result.exitCode, -1) << "the tool did not finish";
+        EXPECT_TRUE (result.output.contains ("aurelith-render: ")) << result.output;
+        EXPECT_FALSE (output.exists());
+        EXPECT_EQ (filesOtherThan ({ "in.wav" }), juce::StringArray());
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Failures, RenderFailureTest,
+                              ::testing::Values (FailureCase { "MissingInput", InputKind::missing, {}, "out.wav" },
+                                                 FailureCase { "TextFileNamedWav", InputKind::text, {}, "out.wav" },
+                                                 FailureCase { "SixChannels", InputKind::surround, {}, "out.wav" },
+                                                 FailureCase { "UnknownOption", InputKind::wav, { "--reverb-size", "3" }, "out.wav" },
+                                                 FailureCase { "ValueAboveRange", InputKind::wav, { "--decay", "121" }, "out.wav" },
+                                                 FailureCase { "ValueBelowRange", InputKind::wav, { "--echo-gain", "-101" }, "out.wav" },
+                                                 FailureCase { "NotANumber", InputKind::wav, { "--spread", "0.5x" }, "out.wav" },
+                                                 FailureCase { "NotFinite", InputKind::wav, { "--pitch", "nan" }, "out.wav" },
+                                                 FailureCase { "MissingValue", InputKind::wav, { "--tail" }, "out.wav" },
+                                                 FailureCase { "OutputFolderMissing", InputKind::wav, {}, "no-such-folder/out.wav" }),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    //==============================================================================
+    TEST_F (RenderToolTest, HeaderClaimingMoreFramesThanTheFileHoldsRendersOnlyWhatIsThere)
+    {
+        const auto input = folder.getChildFile ("in.wav");
+        const auto output = folder.getChildFile ("out.wav");
+        writeWav (input, 44100.0, 1, 16, 1000);
+
+        juce::MemoryBlock data;
+        ASSERT_TRUE (input.loadFileAsData (data));
+        auto* bytes = static_cast<char*> (data.getData());
+        const char tag[] = "data";
+        const auto* chunk = std::search (bytes, bytes + data.getSize(), tag, tag + 4);
+        ASSERT_LE (chunk + 8, bytes + data.getSize());
+
+        const auto claimedBytes = juce::ByteOrder::swapIfBigEndian (static_cast<uint32_t> (0x7ffffff0));
+        std::memcpy (bytes + (chunk - bytes) + 4, &claimedBytes, sizeof (claimedBytes));
+        ASSERT_TRUE (input.replaceWithData (data.getData(), data.getSize()));
+
+        const auto result = runRender ({ "--tail", "0", input.getFullPathName(), output.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto reader = openWav (output);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_GE (reader->lengthInSamples, 1000);
+        EXPECT_LE (reader->lengthInSamples, static_cast<juce::int64> (data.getSize()) / 2);
+    }
+}

@@ -1,0 +1,33 @@
+#include "tools/render/OfflineRenderer.h"
+
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    RenderOptions options;
+
+    if (const auto error = options.parse (args); error.isNotEmpty())
+    {
+        std::cerr << "aurelith-render: " << error << "\nRun aurelith-render --help for the options.\n";
+        return 2;
+    }
+
+    if (options.wantsHelp())
+    {
+        std::cout << RenderOptions::getUsage();
+        return 0;
+    }
+
+    if (const auto error = OfflineRenderer (options).run(); error.isNotEmpty())
+    {
+        std::cerr << "aurelith-render: " << error << "\n";
+        return 1;
+    }
+
+    return 0;
+}

@@ -1,0 +1,177 @@
+#include "tools/render/OfflineRenderer.h"
+
+#include "engine/ReverbEngine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+
+namespace
+{
+    // The plug-in's decibel conversion: -100 dB or less is silence.
+    double decibelsToGain (float decibels) noexcept
+    {
+        if (decibels <= -100.0f)
+            return 0.0;
+
+        return std::exp2 (static_cast<double> (decibels) * 0.16609640474436813);
+    }
+
+    bool isOn (float value) noexcept { return value >= 0.5f; }
+
+    /** The plug-in's parameter values as the engine reads them back by ID, and the forwarding
+        of each value to its setter, in the order in which a program load applies them. */
+    class EngineSettings
+    {
+    public:
+        EngineSettings (const RenderOptions& options, ReverbEngineOwner& owner)
+        {
+            for (size_t i = 0; i < RenderOptions::getSettings().size(); ++i)
+            {
+                const auto& setting = RenderOptions::getSettings()[i];
+                values[i].store (static_cast<float> (options.getValue (setting.option)));
+
+                if (setting.parameterId != nullptr)
+                    owner.bindParameter (setting.parameterId, &values[i]);
+            }
+
+            owner.lastHostBpm.store (options.getBpm());
+        }
+
+        void forwardTo (ReverbEngine& engine) const
+        {
+            const auto v = [this] (const char* id) { return static_cast<double> (raw (id)); };
+
+            engine.setHighCut (v ("parHighCut"));
+            engine.setDecay (v ("parDecay"));
+            engine.setEchoFeedback (v ("parEchoFeedback") * 0.01);
+            engine.setEchoBounce (v ("parEchoBounce"));
+            engine.setMono (isOn (raw ("parMono")));
+            engine.setLRCross (isOn (raw ("parLRCross")));
+            engine.setEchoGain (decibelsToGain (raw ("parEchoGain")));
+            engine.setLowCut (v ("parLowCut"));
+            engine.setSpread (v ("parSpread"));
+            engine.setPitch (v ("parPitch"));
+            engine.setInputDelay (v ("parAurDelay"));
+            engine.setLowDamp (v ("parLowDamp"));
+            engine.setHighDamp (v ("parHighDamp"));
+            engine.setDryGain (decibelsToGain (raw ("parDry")));
+            engine.setWetGain (decibelsToGain (raw ("parWet")));
+            engine.dryEnabled.store (isOn (raw ("parDryToggle")));
+
+            if (isOn (raw ("parBeats")))
+                engine.setEchoDelayBeats (v ("parEchoDelayBPM"));
+            else
+                engine.setEchoDelayMs (v ("parEchoDelay"));
+        }
+
+    private:
+        float raw (const char* parameterId) const noexcept
+        {
+            for (size_t i = 0; i < RenderOptions::getSettings().size(); ++i)
+                if (const auto* id = RenderOptions::getSettings()[i].parameterId; id != nullptr && juce::StringRef (id) == juce::StringRef (parameterId))
+                    return values[i].load();
+
+            jassertfalse;
+            return 0.0f;
+        }
+
+        std::array<std::atomic<float>, RenderOptions::numSettings> values {};
+    };
+
+    juce::String describe (const juce::File& file) { return file.getFullPathName().quoted(); }
+}
+
+juce::String OfflineRenderer::run()
+{
+    const auto& inputFile = options.getInputFile();
+    const auto& outputFile = options.getOutputFile();
+
+    if (! inputFile.existsAsFile())
+        return "no such file: " + describe (inputFile);
+
+    auto stream = std::make_unique<juce::FileInputStream> (inputFile);
+
+    if (! stream->openedOk())
+        return "cannot read " + describe (inputFile) + ": " + stream->getStatus().getErrorMessage();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+
+    if (reader == nullptr)
+        return describe (inputFile) + " is not a WAV file that can be read";
+
+    const auto numChannels = static_cast<int> (reader->numChannels);
+    const auto bits = static_cast<int> (reader->bitsPerSample);
+    const auto sampleRate = reader->sampleRate;
+
+    if (numChannels != 1 && numChannels != 2)
+        return describe (inputFile) + " has " + juce::String (numChannels) + " channels; only mono and stereo are rendered";
+
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return describe (inputFile) + " has an unsupported sample format (" + juce::String (bits) + " bits)";
+
+    if (! (sampleRate >= minSampleRate && sampleRate <= maxSampleRate))
+        return describe (inputFile) + " has an unsupported sample rate of " + juce::String (sampleRate) + " Hz";
+
+    // A header may claim more frames than the file holds; what is missing would read as silence.
+    const auto bytesPerFrame = static_cast<juce::int64> (numChannels * bits / 8);
+    const auto inputFrames = juce::jlimit<juce::int64> (0, inputFile.getSize() / bytesPerFrame, reader->lengthInSamples);
+    const auto tailFrames = static_cast<juce::int64> (std::llround (options.getTailSeconds() * sampleRate));
+    const auto totalFrames = inputFrames + tailFrames;
+
+    if (! outputFile.getParentDirectory().isDirectory())
+        return "no such folder: " + describe (outputFile.getParentDirectory());
+
+    juce::TemporaryFile temporary (outputFile, juce::TemporaryFile::useHiddenFile);
+    {
+        auto output = temporary.getFile().createOutputStream();
+
+        if (output == nullptr || ! output->openedOk())
+            return "cannot write beside " + describe (outputFile);
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (output.get(), sampleRate, 2, 32, {}, 0));
+
+        if (writer == nullptr)
+            return "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
+
+        output.release();
+
+        ReverbEngineOwner owner;
+        const EngineSettings engineSettings (options, owner);
+        auto engine = std::make_unique<ReverbEngine> (owner);
+        engine->prepare (sampleRate);
+        engineSettings.forwardTo (*engine);
+
+        juce::AudioBuffer<float> in (numChannels, blockSize), out (2, blockSize);
+        const juce::ScopedNoDenormals noDenormals;
+
+        for (juce::int64 position = 0; position < totalFrames; position += blockSize)
+        {
+            const auto numFrames = static_cast<int> (juce::jmin<juce::int64> (blockSize, totalFrames - position));
+            const auto framesToRead = static_cast<int> (juce::jlimit<juce::int64> (0, numFrames, inputFrames - position));
+            in.clear();
+
+            if (framesToRead > 0 && ! reader->read (in.getArrayOfWritePointers(), numChannels, position, framesToRead))
+                return "cannot read " + describe (inputFile);
+
+            // A mono file feeds both lanes of the engine.
+            const float* inputs[2] { in.getReadPointer (0), in.getReadPointer (numChannels - 1) };
+            engine->process (inputs, out.getArrayOfWritePointers(), numFrames);
+
+            if (! writer->writeFromAudioSampleBuffer (out, 0, numFrames))
+                return "cannot write " + describe (temporary.getFile());
+        }
+    }
+
+    // The writer's buffered data and header reach the disk only as it closes, unchecked.
+    const auto expectedBytes = totalFrames * 2 * static_cast<juce::int64> (sizeof (float));
+
+    if (temporary.getFile().getSize() < expectedBytes)
+        return "cannot write " + describe (temporary.getFile()) + " in full";
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return "cannot replace " + describe (outputFile);
+
+    return {};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tools/render/RenderOptions.h"
+
+/** Runs a WAV file through a ReverbEngine block by block and writes the result, input then
+    tail, as a 32-bit float stereo WAV file. The output appears only when it is complete. */
+class OfflineRenderer
+{
+public:
+    explicit OfflineRenderer (const RenderOptions& optionsToUse) : options (optionsToUse) {}
+
+    /** Returns an error message, or an empty string when the output file was written. */
+    juce::String run();
+
+    static constexpr int blockSize = 512;
+
+    // Rates outside this range are taken for a corrupt header rather than audio.
+    static constexpr double minSampleRate = 8000.0;
+    static constexpr double maxSampleRate = 768000.0;
+
+private:
+    const RenderOptions& options;
+};
