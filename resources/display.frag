@@ -130,11 +130,12 @@ void main()
     vec2 filt = 1.0 - pow(filters, vec2(0.25));
     uv += 0.5;
 
-    float lf = smoothstep(0.3, 0.0, uv.y - filt.x);
-    float hf = smoothstep(0.3, 0.0, filt.y - uv.y);
-    float ld = smoothstep(0.3, -0.3, uv.x * dampingLH.x * 0.75 - (1.0 - uv.y));
-    float hd = smoothstep(0.3, -0.3, uv.x * dampingLH.y * 0.75 - uv.y);
-    float de = smoothstep(1.5, 0.0, uv.x / decaySpread.x);
+    // GLSL leaves smoothstep undefined for edge0 >= edge1, so each falling ramp is one minus a rising one.
+    float lf = 1.0 - smoothstep(0.0, 0.3, uv.y - filt.x);
+    float hf = 1.0 - smoothstep(0.0, 0.3, filt.y - uv.y);
+    float ld = 1.0 - smoothstep(-0.3, 0.3, uv.x * dampingLH.x * 0.75 - (1.0 - uv.y));
+    float hd = 1.0 - smoothstep(-0.3, 0.3, uv.x * dampingLH.y * 0.75 - uv.y);
+    float de = 1.0 - smoothstep(0.0, 1.5, uv.x / decaySpread.x);
 
     col *= hf * lf * ld * hd * de;
     col *= smoothstep(-0.01, 0.0, uv.x);
