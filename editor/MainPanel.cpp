@@ -3,6 +3,7 @@
 #include "editor/DisplayAttributes.h"
 #include "editor/DisplayQuad.h"
 #include "editor/DisplayUniforms.h"
+#include "processor/AurelithAudioProcessor.h"
 
 using namespace juce::gl;
 
@@ -93,7 +94,7 @@ void MainPanel::renderOpenGL()
     shaders.getFirst()->use();
 
     if (uniforms != nullptr)
-        juce::ignoreUnused (processor);
+        uniforms->apply (DisplayUniforms::computeValues (processor.parameters, animationTime));
 
     if (quad != nullptr && attributes != nullptr)
         quad->draw (*attributes);
@@ -118,5 +119,5 @@ void MainPanel::timerCallback()
 
 bool MainPanel::isAnimating() const noexcept
 {
-    return false;
+    return static_cast<bool> (processor.animateDisplay);
 }

@@ -1,5 +1,6 @@
 #include "editor/Meter.h"
 
+#include "processor/AurelithAudioProcessor.h"
 
 #include <BinaryData.h>
 
@@ -45,14 +46,20 @@ Meter::~Meter()
 
 void Meter::timerCallback()
 {
-    juce::ignoreUnused (processor, channel, clipHoldLevel);
+    if (processor.reverbEngine->clipFlags[channel].exchange (false))
+        heldLevel = clipHoldLevel;
 
     repaint();
 }
 
 void Meter::paint (juce::Graphics& g)
 {
-    const double peak = 0.0;
+    auto& peakEntry = processor.reverbEngine->outputPeaks[channel];
+    const auto peak = peakEntry.load();
+
+    // Leave a third behind unless the audio thread raised the peak meanwhile; a corrupt reading is dropped.
+    auto expected = peak;
+    peakEntry.compare_exchange_strong (expected, std::isfinite (peak) ? peak * (1.0 / 3.0) : 0.0);
 
     heldLevel = std::max (heldLevel, levelOfPeak (static_cast<float> (peak)));
 
