@@ -34,8 +34,8 @@ const KnobPlace knobPlaces[] = {
     { "High Cut", 26, 475, 0.0f },   { "High Damp", 218, 475, 0.0f }, { "Decay", 442, 475, 0.0f },
     { "Echo Delay", 666, 475, 0.0f }, { "Feedback", 858, 475, 0.0f }, { "Echo Gain", 858, 675, 0.0f },
     { "Low Cut", 26, 675, 0.0f },    { "Low Damp", 218, 675, 0.0f },  { "Spread", 442, 675, 0.0f },
-    { "Pitch", 218, 875, 0.0f },     { "Input Delay", 442, 875, 0.0f }, { "Dry", 666, 875, -28.0f },
-    { "Wet", 858, 875, 0.0f },
+    { "Pitch", 218, 875, 0.0f },     { "Input Delay", 442, 875, 0.0f }, { "Dry Mix", 666, 875, -28.0f },
+    { "Wet Mix", 858, 875, 0.0f },
 };
 
 constexpr int knobSize = 140;
@@ -252,24 +252,25 @@ juce::Image ArtworkPainter::bpmButton (bool on) const
 
 juce::Image ArtworkPainter::bounceButton (bool on) const
 {
+    // The top rows stay clear: the BPM switch overlaps them.
     juce::Image image (juce::Image::ARGB, 128, 112, true);
     juce::Graphics g (image);
 
-    const auto face = image.getBounds().toFloat().reduced (3.0f);
+    const juce::Rectangle<float> face (3.0f, 17.0f, 122.0f, 92.0f);
     drawButtonFace (g, face, on);
-    drawLamp (g, { face.getCentreX(), face.getY() + 14.0f }, 7.0f, on);
+    drawLamp (g, { face.getCentreX(), face.getY() + 13.0f }, 6.0f, on);
 
     // Echoes bouncing between left and right.
     juce::Path bounce;
-    bounce.startNewSubPath (20.0f, 48.0f);
+    bounce.startNewSubPath (22.0f, 50.0f);
     bounce.lineTo (44.0f, 68.0f);
-    bounce.lineTo (64.0f, 48.0f);
+    bounce.lineTo (64.0f, 50.0f);
     bounce.lineTo (84.0f, 68.0f);
-    bounce.lineTo (108.0f, 48.0f);
+    bounce.lineTo (106.0f, 50.0f);
     g.setColour (on ? lampOn : dimAmber);
     g.strokePath (bounce, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    drawText (g, "L", { 8.0f, 38.0f, 14.0f, 20.0f }, 16.0f, cream.withAlpha (on ? 1.0f : 0.55f));
-    drawText (g, "R", { 106.0f, 38.0f, 14.0f, 20.0f }, 16.0f, cream.withAlpha (on ? 1.0f : 0.55f));
+    drawText (g, "L", { 8.0f, 42.0f, 14.0f, 20.0f }, 16.0f, cream.withAlpha (on ? 1.0f : 0.55f));
+    drawText (g, "R", { 106.0f, 42.0f, 14.0f, 20.0f }, 16.0f, cream.withAlpha (on ? 1.0f : 0.55f));
 
     drawText (g, "Bounce", { face.getX(), 76.0f, face.getWidth(), 28.0f }, 22.0f, on ? cream : cream.withAlpha (0.55f));
     return image;
