@@ -1,6 +1,7 @@
 #include "tools/render/OfflineRenderer.h"
 
 #include "engine/ReverbEngine.h"
+#include "tools/render/EngineSettings.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -8,77 +9,6 @@
 
 namespace
 {
-    // The plug-in's decibel conversion: -100 dB or less is silence.
-    double decibelsToGain (float decibels) noexcept
-    {
-        if (decibels <= -100.0f)
-            return 0.0;
-
-        return std::exp2 (static_cast<double> (decibels) * 0.16609640474436813);
-    }
-
-    bool isOn (float value) noexcept { return value >= 0.5f; }
-
-    /** The plug-in's parameter values as the engine reads them back by ID, and the forwarding
-        of each value to its setter, in the order in which a program load applies them. */
-    class EngineSettings
-    {
-    public:
-        EngineSettings (const RenderOptions& options, ReverbEngineOwner& owner)
-        {
-            for (size_t i = 0; i < RenderOptions::getSettings().size(); ++i)
-            {
-                const auto& setting = RenderOptions::getSettings()[i];
-                values[i].store (static_cast<float> (options.getValue (setting.option)));
-
-                if (setting.parameterId != nullptr)
-                    owner.bindParameter (setting.parameterId, &values[i]);
-            }
-
-            owner.lastHostBpm.store (options.getBpm());
-        }
-
-        void forwardTo (ReverbEngine& engine) const
-        {
-            const auto v = [this] (const char* id) { return static_cast<double> (raw (id)); };
-
-            engine.setHighCut (v ("parHighCut"));
-            engine.setDecay (v ("parDecay"));
-            engine.setEchoFeedback (v ("parEchoFeedback") * 0.01);
-            engine.setEchoBounce (v ("parEchoBounce"));
-            engine.setMono (isOn (raw ("parMono")));
-            engine.setLRCross (isOn (raw ("parLRCross")));
-            engine.setEchoGain (decibelsToGain (raw ("parEchoGain")));
-            engine.setLowCut (v ("parLowCut"));
-            engine.setSpread (v ("parSpread"));
-            engine.setPitch (v ("parPitch"));
-            engine.setInputDelay (v ("parAurDelay"));
-            engine.setLowDamp (v ("parLowDamp"));
-            engine.setHighDamp (v ("parHighDamp"));
-            engine.setDryGain (decibelsToGain (raw ("parDry")));
-            engine.setWetGain (decibelsToGain (raw ("parWet")));
-            engine.dryEnabled.store (isOn (raw ("parDryToggle")));
-
-            if (isOn (raw ("parBeats")))
-                engine.setEchoDelayBeats (v ("parEchoDelayBPM"));
-            else
-                engine.setEchoDelayMs (v ("parEchoDelay"));
-        }
-
-    private:
-        float raw (const char* parameterId) const noexcept
-        {
-            for (size_t i = 0; i < RenderOptions::getSettings().size(); ++i)
-                if (const auto* id = RenderOptions::getSettings()[i].parameterId; id != nullptr && juce::StringRef (id) == juce::StringRef (parameterId))
-                    return values[i].load();
-
-            jassertfalse;
-            return 0.0f;
-        }
-
-        std::array<std::atomic<float>, RenderOptions::numSettings> values {};
-    };
-
     juce::String describe (const juce::File& file) { return file.getFullPathName().quoted(); }
 }
 
