@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <memory>
 
 namespace
@@ -71,6 +72,8 @@ juce::String OfflineRenderer::run()
         const EngineSettings engineSettings (options, owner);
         auto engine = std::make_unique<ReverbEngine> (owner);
         engine->prepare (sampleRate);
+
+        // After prepare, so that the cut coefficients and the echo length are the file rate's.
         engineSettings.forwardTo (*engine);
 
         juce::AudioBuffer<float> in (numChannels, blockSize), out (2, blockSize);
