@@ -22,6 +22,44 @@ namespace
 
     float finiteOrZero (float sample) noexcept { return std::isfinite (sample) ? sample : 0.0f; }
 
+    /** Sylvester-order Hadamard row r times the inputs, summed in column order with the signs
+        resolved at compile time. */
+    template <int r, int... c>
+    StereoPair hadamardRow (const StereoPair* in, std::integer_sequence<int, 0, c...>) noexcept
+    {
+        auto sum = in[0];
+        ((sum = (__builtin_popcount (static_cast<unsigned> (r & c)) & 1) == 0 ? sum + in[c] : sum - in[c]), ...);
+        return sum;
+    }
+
+    template <int... r>
+    void hadamard (const StereoPair* in, StereoPair* out, std::integer_sequence<int, r...>) noexcept
+    {
+        ((out[r] = hadamardRow<r> (in, std::make_integer_sequence<int, 8> {})), ...);
+    }
+
+    /** Holds every diffusion stage's lock for one block: the same exclusion against their
+        rebuild as a lock per tick, at a sixteenth of a per-sample cost. */
+    template <size_t lanes, size_t stages>
+    struct ScopedStageLocks
+    {
+        explicit ScopedStageLocks (AllpassStage (&s)[lanes][stages]) noexcept : held (s)
+        {
+            for (auto& lane : held)
+                for (auto& stage : lane)
+                    stage.lock.enter();
+        }
+
+        ~ScopedStageLocks()
+        {
+            for (auto& lane : held)
+                for (auto& stage : lane)
+                    stage.lock.exit();
+        }
+
+        AllpassStage (&held)[lanes][stages];
+    };
+
     void raisePeak (std::atomic<double>& peak, double blockPeak) noexcept
     {
         auto current = peak.load (std::memory_order_relaxed);
@@ -531,6 +569,7 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
     echo.bounce = echoBounce.load (std::memory_order_relaxed);
 
     double blockPeak[2] = { 0.0, 0.0 };
+    const ScopedStageLocks stageLocks (allpassStages);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -544,22 +583,10 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
 
         for (int lane = 0; lane < 2; ++lane)
             for (int k = 0; k < numLines; ++k)
-                matrixIn[k].set (lane, allpassStages[lane][k].processSample (matrixIn[k][lane]));
+                matrixIn[k].set (lane, allpassStages[lane][k].processSampleLocked (matrixIn[k][lane]));
 
-        for (int r = 0; r < numLines; ++r)
-        {
-            auto sum = matrixIn[0];
-
-            for (int c = 1; c < numLines; ++c)
-            {
-                if ((__builtin_popcount (static_cast<unsigned> (r & c)) & 1) == 0)
-                    sum += matrixIn[c];
-                else
-                    sum -= matrixIn[c];
-            }
-
-            matrixOut[r] = sum;
-        }
+        static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
+        hadamard (matrixIn, matrixOut, std::make_integer_sequence<int, numLines> {});
 
         if (crossOn)
             matrixOut[0] = matrixOut[0].swapped();

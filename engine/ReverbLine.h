@@ -33,22 +33,16 @@ public:
         modulation = lfoSin * 13.7;
 
         const auto position = readPosition + modulation;
-        StereoPair fraction, earlier, later;
+        const auto pL = wrap (position.left(), length);
+        const auto pR = wrap (position.right(), length);
+        const auto i0L = static_cast<int32_t> (pL);
+        const auto i0R = static_cast<int32_t> (pR);
+        const auto i1L = static_cast<int32_t> (nextFrame (pL, length));
+        const auto i1R = static_cast<int32_t> (nextFrame (pR, length));
 
-        for (int lane = 0; lane < 2; ++lane)
-        {
-            const auto p = wrap (position[lane], length);
-            const auto i0 = static_cast<int32_t> (p);
-            auto next = p + 1.0;
-
-            if (next >= length)
-                next -= length;
-
-            const auto i1 = static_cast<int32_t> (next);
-            fraction.set (lane, p - static_cast<double> (i0));
-            earlier.set (lane, frames[i0][lane]);
-            later.set (lane, frames[i1][lane]);
-        }
+        const StereoPair fraction { pL - static_cast<double> (i0L), pR - static_cast<double> (i0R) };
+        const StereoPair earlier { frames[i0L].left(), frames[i0R].right() };
+        const StereoPair later { frames[i1L].left(), frames[i1R].right() };
 
         output = (StereoPair (1.0) - fraction) * earlier + fraction * later;
         readPosition = wrapPair (readPosition + StereoPair (pitchRatio), length);
@@ -100,6 +94,12 @@ public:
             return x;
 
         return wrapFar (x, length);
+    }
+
+    static double nextFrame (double p, double length) noexcept
+    {
+        const auto next = p + 1.0;
+        return next >= length ? next - length : next;
     }
 
     static StereoPair wrapPair (StereoPair x, double length) noexcept
