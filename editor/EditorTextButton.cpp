@@ -38,6 +38,8 @@ juce::AlertWindow* EditorTextButton::createAlertWindow (const juce::String& titl
 {
     auto* window = juce::LookAndFeel_V2::createAlertWindow (title, message, button1, button2, button3,
                                                             iconType, numButtons, associatedComponent);
+    // The window lays itself out and draws with this look, not with the desktop's default one.
+    window->setLookAndFeel (this);
     window->setBounds (window->getBounds().expanded (25));
 
     for (auto* child : window->getChildren())

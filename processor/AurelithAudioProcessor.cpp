@@ -1,5 +1,6 @@
 #include "processor/AurelithAudioProcessor.h"
 
+#include "editor/AurelithAudioProcessorEditor.h"
 #include "processor/NormalisedFloatParameter.h"
 #include "processor/ParameterForwarding.h"
 #include "processor/ParameterRanges.h"
@@ -245,7 +246,7 @@ bool AurelithAudioProcessor::isMidiEffect() const  { return false; }
 
 juce::AudioProcessorEditor* AurelithAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new AurelithAudioProcessorEditor (*this);
 }
 
 bool AurelithAudioProcessor::hasEditor() const
@@ -385,6 +386,9 @@ void AurelithAudioProcessor::setStateInformation (const void* data, int sizeInBy
             applyStoredValue (*parameter, *element);
 
     loadProgramFromXml (element.get());
+
+    if (auto* editor = dynamic_cast<AurelithAudioProcessorEditor*> (getActiveEditor()))
+        editor->setHeightFromState (uiHeight.load());
 }
 
 //==============================================================================
