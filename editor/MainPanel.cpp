@@ -12,17 +12,24 @@ namespace
 constexpr int timerIntervalMs = 50;
 constexpr juce::uint32 maxAnimationStepMs = 50;
 
-const char* const vertexShaderText =
+const char* const displayVertexShader =
 #include "resources/display.vert"
     ;
 
-const char* const fragmentShaderText =
+const char* const displayFragmentShader =
 #include "resources/display.frag"
     ;
 } // namespace
 
 MainPanel::MainPanel (AurelithAudioProcessor& p)
+    : MainPanel (p, displayVertexShader, displayFragmentShader)
+{
+}
+
+MainPanel::MainPanel (AurelithAudioProcessor& p, const char* vertexText, const char* fragmentText)
     : processor (p),
+      vertexShaderText (vertexText),
+      fragmentShaderText (fragmentText),
       lastRenderTime (juce::Time::getMillisecondCounter())
 {
     openGLContext.setOpenGLVersionRequired (juce::OpenGLContext::openGL3_2);

@@ -36,11 +36,17 @@ private:
     bool isAnimating() const noexcept;
 
     AurelithAudioProcessor& processor;
+    const char* const vertexShaderText;
+    const char* const fragmentShaderText;
     juce::uint32 lastRenderTime;
     double animationTime = 0.0;
 
 public:
     InfoPanel infoPanel;
+
+protected:
+    /** A panel that builds its program from other shader texts; the texts must outlive it. */
+    MainPanel (AurelithAudioProcessor& p, const char* vertexText, const char* fragmentText);
 
 private:
     juce::OpenGLContext openGLContext;
