@@ -68,6 +68,8 @@ AurelithAudioProcessor::AurelithAudioProcessor()
 
     currentProgram = 0;
     loadProgramFromXml (factoryPresets->copyProgram (0).get());
+
+    selfReference = this;
 }
 
 AurelithAudioProcessor::~AurelithAudioProcessor() = default;
@@ -386,9 +388,29 @@ void AurelithAudioProcessor::setStateInformation (const void* data, int sizeInBy
             applyStoredValue (*parameter, *element);
 
     loadProgramFromXml (element.get());
+    resizeEditorToStoredHeight();
+}
 
-    if (auto* editor = dynamic_cast<AurelithAudioProcessorEditor*> (getActiveEditor()))
-        editor->setHeightFromState (uiHeight.load());
+void AurelithAudioProcessor::resizeEditorToStoredHeight()
+{
+    auto resize = [] (AurelithAudioProcessor& p)
+    {
+        if (auto* editor = dynamic_cast<AurelithAudioProcessorEditor*> (p.getActiveEditor()))
+            editor->setHeightFromState (p.uiHeight.load());
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        resize (*this);
+        return;
+    }
+
+    // Components are resized on the message thread only, and the processor may be gone by then.
+    juce::MessageManager::callAsync ([weak = selfReference, resize]
+    {
+        if (auto* p = weak.get())
+            resize (*p);
+    });
 }
 
 //==============================================================================

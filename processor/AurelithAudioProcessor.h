@@ -88,6 +88,7 @@ private:
     void applyStoredValue (juce::RangedAudioParameter& parameter, const juce::XmlElement& element);
     void createParameters();
     void setProgramNameSafe (const juce::String& newName);
+    void resizeEditorToStoredHeight();
 
     std::atomic<bool> needsEngineReset { true };
     std::atomic<float>* beatSyncValue = nullptr;
@@ -96,5 +97,9 @@ private:
     juce::String programName;
     mutable juce::CriticalSection programNameLock;
 
+    // Made once, so that host threads can hand a resize to the message thread safely.
+    juce::WeakReference<AurelithAudioProcessor> selfReference;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AurelithAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AurelithAudioProcessor)
 };
