@@ -77,29 +77,29 @@ AurelithAudioProcessor::~AurelithAudioProcessor() = default;
 //==============================================================================
 void AurelithAudioProcessor::createParameters()
 {
-    for (const auto& spec : parameterTable)
+    for (const auto& row : parameterTable)
     {
-        switch (spec.kind)
+        switch (row.kind)
         {
             case ParameterKind::floating:
-                if (spec.label != nullptr)
-                    addFloatParameter (spec.id, spec.name, ParameterRanges::makeRange (spec), spec.defaultValue, spec.label);
+                if (row.label != nullptr)
+                    addFloatParameter (row.id, row.name, ParameterRanges::makeRange (row), row.defaultValue, row.label);
                 else
-                    addFloatParameter (spec.id, spec.name, ParameterRanges::makeRange (spec), spec.defaultValue);
+                    addFloatParameter (row.id, row.name, ParameterRanges::makeRange (row), row.defaultValue);
                 break;
 
             case ParameterKind::toggle:
-                addToTree (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { spec.id, 0 }, spec.name,
-                                                                        isSwitchOn (spec.defaultValue)),
-                           spec.listened);
+                addToTree (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { row.id, 0 }, row.name,
+                                                                        isSwitchOn (row.defaultValue)),
+                           row.listened);
                 break;
 
             case ParameterKind::integer:
-                addToTree (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { spec.id, 0 }, spec.name,
-                                                                       static_cast<int> (spec.start),
-                                                                       static_cast<int> (spec.end),
-                                                                       static_cast<int> (spec.defaultValue)),
-                           spec.listened);
+                addToTree (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { row.id, 0 }, row.name,
+                                                                       static_cast<int> (row.start),
+                                                                       static_cast<int> (row.end),
+                                                                       static_cast<int> (row.defaultValue)),
+                           row.listened);
                 break;
         }
     }

@@ -68,9 +68,9 @@ juce::NormalisableRange<float> ParameterRanges::squareLawDbRange()
     return { -100.0f, 0.0f, squareLawDbFrom0To1, squareLawDbTo0To1 };
 }
 
-juce::NormalisableRange<float> ParameterRanges::makeRange (const ParameterSpec& spec)
+juce::NormalisableRange<float> ParameterRanges::makeRange (const ParameterDefinition& row)
 {
-    switch (spec.customRange)
+    switch (row.customRange)
     {
         case CustomRange::beatDelay:    return beatDelayRange();
         case CustomRange::linearDb:     return linearDbRange();
@@ -78,5 +78,5 @@ juce::NormalisableRange<float> ParameterRanges::makeRange (const ParameterSpec& 
         case CustomRange::none:         break;
     }
 
-    return { spec.start, spec.end, spec.interval, spec.skew, spec.symmetricSkew };
+    return { row.start, row.end, row.interval, row.skew, row.symmetricSkew };
 }

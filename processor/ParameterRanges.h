@@ -34,5 +34,5 @@ public:
     static juce::NormalisableRange<float> squareLawDbRange();
 
     /** The range of a float or integer row: its custom range, or start, end, interval, skew. */
-    static juce::NormalisableRange<float> makeRange (const ParameterSpec& spec);
+    static juce::NormalisableRange<float> makeRange (const ParameterDefinition& row);
 };

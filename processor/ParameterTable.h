@@ -21,7 +21,7 @@ enum class CustomRange
 
 /** One row of the parameter table. Ranges are in the parameter's own units; a custom range
     ignores interval and skew. A null label means the parameter has none. */
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id;
     const char* name;
@@ -39,7 +39,7 @@ struct ParameterSpec
 
 /** Every parameter, in host order: the order of creation, of program XML attributes and of
     applying a program. Read by the processor's layout, the tests and the tools. */
-inline constexpr std::array<ParameterSpec, 21> parameterTable {{
+inline constexpr std::array<ParameterDefinition, 21> parameterTable {{
     { "parHighCut",      "High Cut",        ParameterKind::floating, 0.0f,    23000.0f, 1.0f, 0.35f, false, CustomRange::none,        20000.0f, "Hz",   true },
     { "parDecay",        "Decay",           ParameterKind::floating, 0.1f,    120.0f,   0.0f, 0.3f,  false, CustomRange::none,        4.0f,     "s",    true },
     { "parEchoDelay",    "Echo delay",      ParameterKind::floating, 0.1f,    3000.0f,  0.0f, 0.5f,  false, CustomRange::none,        1.0f,     "ms",   true },

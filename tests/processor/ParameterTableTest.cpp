@@ -15,33 +15,33 @@ TEST_F (ParameterTable, ProcessorListsTheTableInOrderWithItsNamesLabelsKindsAndD
 
     for (size_t i = 0; i < parameterTable.size(); ++i)
     {
-        const auto& spec = parameterTable[i];
-        SCOPED_TRACE (spec.id);
+        const auto& row = parameterTable[i];
+        SCOPED_TRACE (row.id);
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[static_cast<int> (i)]);
         ASSERT_NE (ranged, nullptr);
 
-        EXPECT_EQ (ranged->paramID, spec.id);
-        EXPECT_EQ (ranged->getName (100), spec.name);
-        EXPECT_EQ (ranged->getLabel(), juce::String (spec.label == nullptr ? "" : spec.label));
+        EXPECT_EQ (ranged->paramID, row.id);
+        EXPECT_EQ (ranged->getName (100), row.name);
+        EXPECT_EQ (ranged->getLabel(), juce::String (row.label == nullptr ? "" : row.label));
         EXPECT_TRUE (ranged->isAutomatable());
         EXPECT_FALSE (ranged->isMetaParameter());
         EXPECT_EQ (ranged->getVersionHint(), 0);
         echoDelayNames += ranged->getName (100) == "Echo delay" ? 1 : 0;
 
         const auto& range = ranged->getNormalisableRange();
-        EXPECT_FLOAT_EQ (range.start, spec.start);
-        EXPECT_FLOAT_EQ (range.end, spec.end);
-        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), range.snapToLegalValue (spec.defaultValue));
+        EXPECT_FLOAT_EQ (range.start, row.start);
+        EXPECT_FLOAT_EQ (range.end, row.end);
+        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), range.snapToLegalValue (row.defaultValue));
 
-        switch (spec.kind)
+        switch (row.kind)
         {
             case ParameterKind::floating:
                 EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (ranged), nullptr);
-                if (spec.customRange == CustomRange::none)
+                if (row.customRange == CustomRange::none)
                 {
-                    EXPECT_FLOAT_EQ (range.interval, spec.interval);
-                    EXPECT_FLOAT_EQ (range.skew, spec.skew);
-                    EXPECT_EQ (range.symmetricSkew, spec.symmetricSkew);
+                    EXPECT_FLOAT_EQ (range.interval, row.interval);
+                    EXPECT_FLOAT_EQ (range.skew, row.skew);
+                    EXPECT_EQ (range.symmetricSkew, row.symmetricSkew);
                 }
                 break;
             case ParameterKind::toggle:  EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr); break;
