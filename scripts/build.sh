@@ -11,4 +11,4 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 mkdir -p "$root/$dir"
 cmake -S "$root" -B "$root/$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" > "$root/$dir/configure.log" || { cat "$root/$dir/configure.log"; exit 1; }
-cmake --build "$root/$dir" --parallel "$(nproc)"
+cmake --build "$root/$dir" --parallel "${AURELITH_JOBS:-$(nproc)}"
