@@ -15,14 +15,14 @@ namespace
         juce::String output;
     };
 
-    RunResult runRender (const juce::StringArray& args)
+    RunResult runRender (const juce::StringArray& args, int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
     {
         juce::StringArray command { AURELITH_RENDER_PATH };
         command.addArray (args);
 
         juce::ChildProcess process;
 
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        if (! process.start (command, streams))
             return {};
 
         RunResult result;
@@ -98,6 +98,25 @@ namespace
             return names;
         }
 
+        // Renders a short stereo burst with the options and returns the output file's bytes.
+        juce::MemoryBlock render (const juce::StringArray& options, const juce::String& outputName)
+        {
+            const auto input = folder.getChildFile ("in.wav");
+            const auto output = folder.getChildFile (outputName);
+
+            if (! input.existsAsFile())
+                writeWav (input, 44100.0, 2, 16, 3000);
+
+            auto args = options;
+            args.addArray ({ "--tail", "0.5", input.getFullPathName(), output.getFullPathName() });
+            const auto result = runRender (args);
+            EXPECT_EQ (result.exitCode, 0) << result.output;
+
+            juce::MemoryBlock data;
+            EXPECT_TRUE (output.loadFileAsData (data));
+            return data;
+        }
+
         juce::File folder;
     };
 
@@ -123,7 +142,8 @@ namespace
         const auto output = folder.getChildFile ("out.wav");
         writeWav (input, format.sampleRate, format.numChannels, format.bits, format.numFrames);
 
-        const auto result = runRender ({ "--tail", juce::String (format.tailSeconds), "--wet", "-100",
+        const auto result = runRender ({ "--tail", juce::String (format.tailSeconds),
+                                         "--set", "parWet=-100", "--set", "parDryToggle=1", "--set", "parDry=0",
                                          input.getFullPathName(), output.getFullPathName() });
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
@@ -137,7 +157,7 @@ namespace
         const auto tailFrames = static_cast<juce::int64> (std::llround (format.tailSeconds * format.sampleRate));
         EXPECT_EQ (reader->lengthInSamples, format.numFrames + tailFrames);
 
-        // With the wet signal off the output is the dry input exactly: a mono file feeds both lanes.
+        // With the wet signal off the output is the dry input exactly: a mono file feeds both channels.
         const auto rendered = readAll (*reader);
         const auto original = readAll (*openWav (input));
 
@@ -170,8 +190,8 @@ namespace
 
     class RenderLevelTest : public RenderToolTest, public ::testing::WithParamInterface<LevelCase> {};
 
-    // Levels are given in dB and switches as parameter values; the engine must receive them converted.
-    TEST_P (RenderLevelTest, DryLevelOptionsReachTheEngineConverted)
+    // Values are given in the parameters' units and go through their ranges to the engine.
+    TEST_P (RenderLevelTest, DryLevelSettingsReachTheEngineConverted)
     {
         const auto& level = GetParam();
         const auto input = folder.getChildFile ("in.wav");
@@ -179,7 +199,7 @@ namespace
         writeWav (input, 44100.0, 2, 32, 800);
 
         auto args = level.options;
-        args.addArray ({ "--wet", "-100", "--tail", "0", input.getFullPathName(), output.getFullPathName() });
+        args.addArray ({ "--set", "parWet=-100", "--tail", "0", input.getFullPathName(), output.getFullPathName() });
         const auto result = runRender (args);
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
@@ -192,10 +212,13 @@ namespace
     }
 
     INSTANTIATE_TEST_SUITE_P (Levels, RenderLevelTest,
-                              ::testing::Values (LevelCase { "MinusSixDb", { "--dry", "-6" }, 0.50118723f },
-                                                 LevelCase { "MinusHundredDbIsSilence", { "--dry", "-100" }, 0.0f },
-                                                 LevelCase { "DrySwitchOnAtHalf", { "--dry-on", "0.5" }, 1.0f },
-                                                 LevelCase { "DrySwitchOffBelowHalf", { "--dry-on", "0.4999" }, 0.0f }),
+                              ::testing::Values (LevelCase { "MinusSixDb", { "--set", "parDry=-6" }, 0.50118723f },
+                                                 LevelCase { "MinusHundredDbIsSilence", { "--set", "parDry=-100" }, 0.0f },
+                                                 LevelCase { "DrySwitchOnAtHalf", { "--set", "parDryToggle=0.5" }, 1.0f },
+                                                 LevelCase { "DrySwitchOffBelowHalf", { "--set", "parDryToggle=0.4999" }, 0.0f },
+                                                 LevelCase { "LaterSetOfOneIdWins", { "--set", "parDry=-100", "--set", "parDry=-6" }, 0.50118723f },
+                                                 // This program keeps its dry level at about -9.6 dB.
+                                                 LevelCase { "SetAppliesAfterTheProgram", { "--set", "parDry=-6", "--program", "Sci-fi Space" }, 0.50118723f }),
                               [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     //==============================================================================
@@ -207,6 +230,7 @@ namespace
         InputKind input;
         juce::StringArray options;
         const char* outputName;
+        const char* offendingInput;   // the message must name it
     };
 
     void PrintTo (const FailureCase& testCase, std::ostream* os) { *os << testCase.name; }
@@ -234,21 +258,31 @@ namespace
         EXPECT_NE (result.exitCode, 0);
         EXPECT_NE (result.exitCode, -1) << "the tool did not finish";
         EXPECT_TRUE (result.output.contains ("aurelith-render: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (failure.offendingInput)) << result.output;
         EXPECT_FALSE (output.exists());
         EXPECT_EQ (filesOtherThan ({ "in.wav" }), juce::StringArray());
     }
 
     INSTANTIATE_TEST_SUITE_P (Failures, RenderFailureTest,
-                              ::testing::Values (FailureCase { "MissingInput", InputKind::missing, {}, "out.wav" },
-                                                 FailureCase { "TextFileNamedWav", InputKind::text, {}, "out.wav" },
-                                                 FailureCase { "SixChannels", InputKind::surround, {}, "out.wav" },
-                                                 FailureCase { "UnknownOption", InputKind::wav, { "--reverb-size", "3" }, "out.wav" },
-                                                 FailureCase { "ValueAboveRange", InputKind::wav, { "--decay", "121" }, "out.wav" },
-                                                 FailureCase { "ValueBelowRange", InputKind::wav, { "--echo-gain", "-101" }, "out.wav" },
-                                                 FailureCase { "NotANumber", InputKind::wav, { "--spread", "0.5x" }, "out.wav" },
-                                                 FailureCase { "NotFinite", InputKind::wav, { "--pitch", "nan" }, "out.wav" },
-                                                 FailureCase { "MissingValue", InputKind::wav, { "--tail" }, "out.wav" },
-                                                 FailureCase { "OutputFolderMissing", InputKind::wav, {}, "no-such-folder/out.wav" }),
+                              ::testing::Values (FailureCase { "MissingInput", InputKind::missing, {}, "out.wav", "in.wav" },
+                                                 FailureCase { "TextFileNamedWav", InputKind::text, {}, "out.wav", "in.wav" },
+                                                 FailureCase { "SixChannels", InputKind::surround, {}, "out.wav", "6 channels" },
+                                                 FailureCase { "UnknownOption", InputKind::wav, { "--decay", "3" }, "out.wav", "--decay" },
+                                                 FailureCase { "UnknownProgramName", InputKind::wav, { "--program", "Concert hall" }, "out.wav", "Concert hall" },
+                                                 FailureCase { "ProgramIndexPastTheBank", InputKind::wav, { "--program", "64" }, "out.wav", "64" },
+                                                 FailureCase { "NegativeProgramIndex", InputKind::wav, { "--program", "-1" }, "out.wav", "-1" },
+                                                 FailureCase { "UnknownParameter", InputKind::wav, { "--set", "parReverbSize=3" }, "out.wav", "parReverbSize" },
+                                                 FailureCase { "SetWithoutValue", InputKind::wav, { "--set", "parDecay" }, "out.wav", "parDecay" },
+                                                 FailureCase { "ValueAboveRange", InputKind::wav, { "--set", "parDecay=121" }, "out.wav", "parDecay=121" },
+                                                 FailureCase { "ValueBelowRange", InputKind::wav, { "--set", "parEchoGain=-101" }, "out.wav", "parEchoGain=-101" },
+                                                 FailureCase { "BeatsBelowTheShortestStep", InputKind::wav, { "--set", "parEchoDelayBPM=0.05" }, "out.wav", "parEchoDelayBPM=0.05" },
+                                                 FailureCase { "SwitchBetweenZeroAndOne", InputKind::wav, { "--set", "parBeats=0.5" }, "out.wav", "parBeats=0.5" },
+                                                 FailureCase { "CategoryNotWhole", InputKind::wav, { "--set", "parCategory=2.5" }, "out.wav", "parCategory=2.5" },
+                                                 FailureCase { "NotANumber", InputKind::wav, { "--set", "parSpread=0.5x" }, "out.wav", "0.5x" },
+                                                 FailureCase { "NotFinite", InputKind::wav, { "--set", "parPitch=nan" }, "out.wav", "nan" },
+                                                 FailureCase { "TempoOutOfRange", InputKind::wav, { "--bpm", "0" }, "out.wav", "--bpm" },
+                                                 FailureCase { "MissingValue", InputKind::wav, { "--tail" }, "out.wav", "--tail" },
+                                                 FailureCase { "OutputFolderMissing", InputKind::wav, {}, "no-such-folder/out.wav", "no-such-folder" }),
                               [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     //==============================================================================
@@ -277,4 +311,104 @@ namespace
         EXPECT_GE (reader->lengthInSamples, 1000);
         EXPECT_LE (reader->lengthInSamples, static_cast<juce::int64> (data.getSize()) / 2);
     }
+
+    //==============================================================================
+    TEST (RenderProgramListTest, ListsEveryFactoryProgramInOrder)
+    {
+        const auto result = runRender ({ "--list-programs" }, juce::ChildProcess::wantStdOut);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto lines = juce::StringArray::fromLines (result.output.trimEnd());
+        ASSERT_EQ (lines.size(), 64) << result.output;
+        EXPECT_EQ (lines[0], "0\tChurch Ambience");
+        EXPECT_EQ (lines[2], "2\tConcert Hall");
+        EXPECT_EQ (lines[63], "63\tTiny in a Box");
+
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE (lines[i].startsWith (juce::String (i) + "\t")) << lines[i];
+    }
+
+    TEST_F (RenderToolTest, FactoryProgramRendersAFiniteReverbTail)
+    {
+        const auto input = folder.getChildFile ("in.wav");
+        const auto output = folder.getChildFile ("out.wav");
+        writeWav (input, 48000.0, 2, 24, 4800);
+
+        const auto result = runRender ({ "--program", "Concert Hall", "--tail", "1", input.getFullPathName(), output.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto reader = openWav (output);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, 48000.0);
+        EXPECT_EQ (reader->lengthInSamples, 4800 + 48000);
+
+        const auto rendered = readAll (*reader);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < rendered.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (rendered.getSample (c, i))) << "channel " << c << ", frame " << i;
+
+        // The burst ends at frame 600; what follows it is the program's reverb.
+        for (int c = 0; c < 2; ++c)
+            EXPECT_GT (rendered.getRMSLevel (c, 1000, rendered.getNumSamples() - 1000), 1.0e-4f) << "channel " << c;
+    }
+
+    //==============================================================================
+    struct ProgramCase
+    {
+        const char* name;
+        int index;
+    };
+
+    void PrintTo (const ProgramCase& testCase, std::ostream* os) { *os << testCase.name; }
+
+    class RenderProgramTest : public RenderToolTest, public ::testing::WithParamInterface<ProgramCase> {};
+
+    TEST_P (RenderProgramTest, ProgramByIndexRendersAsProgramByName)
+    {
+        const auto& program = GetParam();
+        const auto byName = render ({ "--program", program.name }, "name.wav");
+        const auto byIndex = render ({ "--program", juce::String (program.index) }, "index.wav");
+        const auto firstProgram = render ({}, "default.wav");
+
+        EXPECT_GT (byName.getSize(), 0u);
+        EXPECT_EQ (byName, byIndex);
+        EXPECT_NE (byName, firstProgram) << "the program was not applied";
+    }
+
+    // The second has the beat-synced echo on.
+    INSTANTIATE_TEST_SUITE_P (Programs, RenderProgramTest,
+                              ::testing::Values (ProgramCase { "Concert Hall", 2 }, ProgramCase { "Piano Classic", 28 }),
+                              [] (const auto& testInfo) { return juce::String (testInfo.param.name).removeCharacters (" ").toStdString(); });
+
+    struct TempoCase
+    {
+        const char* name;
+        const char* beatSync;
+        bool tempoMatters;
+    };
+
+    void PrintTo (const TempoCase& testCase, std::ostream* os) { *os << testCase.name; }
+
+    class RenderTempoTest : public RenderToolTest, public ::testing::WithParamInterface<TempoCase> {};
+
+    // An audible echo at a quarter beat; the tempo moves it only while it is timed in beats.
+    TEST_P (RenderTempoTest, TempoReachesTheEchoOnlyInBeats)
+    {
+        const auto& tempo = GetParam();
+        const juce::StringArray options { "--set", "parEchoGain=0", "--set", "parEchoDelayBPM=0.25",
+                                          "--set", "parEchoDelay=200", "--set", juce::String ("parBeats=") + tempo.beatSync };
+
+        auto slow = options, fast = options, defaultTempo = options, explicitDefault = options;
+        slow.addArray ({ "--bpm", "60" });
+        fast.addArray ({ "--bpm", "150" });
+        explicitDefault.addArray ({ "--bpm", "120" });
+
+        EXPECT_EQ (render (slow, "slow.wav") != render (fast, "fast.wav"), tempo.tempoMatters);
+        EXPECT_EQ (render (defaultTempo, "default.wav"), render (explicitDefault, "explicit.wav"));
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Tempo, RenderTempoTest,
+                              ::testing::Values (TempoCase { "BeatSyncOn", "1", true }, TempoCase { "BeatSyncOff", "0", false }),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 }

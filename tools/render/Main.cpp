@@ -1,4 +1,6 @@
+#include "processor/AurelithAudioProcessor.h"
 #include "tools/render/OfflineRenderer.h"
+#include "tools/render/ProcessorSettings.h"
 
 #include <iostream>
 
@@ -20,6 +22,16 @@ int main (int argc, char* argv[])
     if (options.wantsHelp())
     {
         std::cout << RenderOptions::getUsage();
+        return 0;
+    }
+
+    // The processor's parameter tree runs a timer, which needs the message manager.
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    if (options.wantsProgramList())
+    {
+        AurelithAudioProcessor processor;
+        std::cout << ProcessorSettings::listPrograms (processor);
         return 0;
     }
 

@@ -1,7 +1,8 @@
 #include "tools/render/OfflineRenderer.h"
 
-#include "engine/ReverbEngine.h"
-#include "tools/render/EngineSettings.h"
+#include "processor/AurelithAudioProcessor.h"
+#include "tools/render/FixedTempoPlayHead.h"
+#include "tools/render/ProcessorSettings.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -17,6 +18,14 @@ juce::String OfflineRenderer::run()
 {
     const auto& inputFile = options.getInputFile();
     const auto& outputFile = options.getOutputFile();
+
+    // Declared first, so that it outlives the processor that points at it.
+    FixedTempoPlayHead playHead (options.getBpm());
+    AurelithAudioProcessor processor;
+    processor.setPlayHead (&playHead);
+
+    if (const auto error = ProcessorSettings::apply (processor, options); error.isNotEmpty())
+        return error;
 
     if (! inputFile.existsAsFile())
         return "no such file: " + describe (inputFile);
@@ -68,33 +77,33 @@ juce::String OfflineRenderer::run()
 
         output.release();
 
-        ReverbEngineOwner owner;
-        const EngineSettings engineSettings (options, owner);
-        auto engine = std::make_unique<ReverbEngine> (owner);
-        engine->prepare (sampleRate);
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
 
-        // After prepare, so that the cut coefficients and the echo length are the file rate's.
-        engineSettings.forwardTo (*engine);
-
-        juce::AudioBuffer<float> in (numChannels, blockSize), out (2, blockSize);
-        const juce::ScopedNoDenormals noDenormals;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
 
         for (juce::int64 position = 0; position < totalFrames; position += blockSize)
         {
             const auto numFrames = static_cast<int> (juce::jmin<juce::int64> (blockSize, totalFrames - position));
             const auto framesToRead = static_cast<int> (juce::jlimit<juce::int64> (0, numFrames, inputFrames - position));
-            in.clear();
+            buffer.clear();
 
-            if (framesToRead > 0 && ! reader->read (in.getArrayOfWritePointers(), numChannels, position, framesToRead))
+            if (framesToRead > 0 && ! reader->read (buffer.getArrayOfWritePointers(), numChannels, position, framesToRead))
                 return "cannot read " + describe (inputFile);
 
-            // A mono file feeds both lanes of the engine.
-            const float* inputs[2] { in.getReadPointer (0), in.getReadPointer (numChannels - 1) };
-            engine->process (inputs, out.getArrayOfWritePointers(), numFrames);
+            // A mono file feeds both channels of the stereo bus.
+            if (numChannels == 1)
+                buffer.copyFrom (1, 0, buffer, 0, 0, framesToRead);
 
-            if (! writer->writeFromAudioSampleBuffer (out, 0, numFrames))
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numFrames);
+            processor.processBlock (block, midi);
+
+            if (! writer->writeFromAudioSampleBuffer (buffer, 0, numFrames))
                 return "cannot write " + describe (temporary.getFile());
         }
+
+        processor.releaseResources();
     }
 
     // The writer's buffered data and header reach the disk only as it closes, unchecked.

@@ -2,14 +2,16 @@
 
 #include "tools/render/RenderOptions.h"
 
-/** Runs a WAV file through a ReverbEngine block by block and writes the result, input then
-    tail, as a 32-bit float stereo WAV file. The output appears only when it is complete. */
+/** Runs a WAV file through the plug-in's processor block by block, as a host at the file's rate
+    and the given tempo would, and writes the result, input then tail, as a 32-bit float stereo
+    WAV file. The output appears only when it is complete. */
 class OfflineRenderer
 {
 public:
     explicit OfflineRenderer (const RenderOptions& optionsToUse) : options (optionsToUse) {}
 
-    /** Returns an error message, or an empty string when the output file was written. */
+    /** Returns an error message, or an empty string when the output file was written. Every
+        setting is checked before any file is created. */
     juce::String run();
 
     static constexpr int blockSize = 512;

@@ -1,43 +1,51 @@
 #include "tools/render/RenderOptions.h"
 
+#include "processor/ParameterRanges.h"
+#include "processor/ParameterTable.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
-    // Units, ranges and defaults are the plug-in parameters'; switches count as on from 0.5.
-    const std::array<RenderOptions::Setting, RenderOptions::numSettings> settings { {
-        { "--high-cut",    "parHighCut",      0.0,     23000.0, 20000.0, 1.0, "Hz" },
-        { "--decay",       "parDecay",        0.1,     120.0,   4.0,     0.0, "s" },
-        { "--echo-delay",  "parEchoDelay",    0.1,     3000.0,  1.0,     0.0, "ms" },
-        { "--echo-beats",  "parEchoDelayBPM", 0.09375, 16.0,    1.0,     0.0, "beats" },
-        { "--feedback",    "parEchoFeedback", 0.0,     99.9,    50.0,    0.0, "%" },
-        { "--bounce",      "parEchoBounce",   0.0,     1.0,     0.5,     0.0, "switch" },
-        { "--mono",        "parMono",         0.0,     1.0,     0.5,     0.0, "switch" },
-        { "--cross",       "parLRCross",      0.0,     1.0,     0.0,     0.0, "switch" },
-        { "--echo-gain",   "parEchoGain",     -100.0,  0.0,     -100.0,  0.0, "dB" },
-        { "--low-cut",     "parLowCut",       0.0,     23000.0, 0.0,     1.0, "Hz" },
-        { "--spread",      "parSpread",       0.0,     1.0,     0.5,     0.0, "" },
-        { "--pitch",       "parPitch",        -1.0,    1.0,     0.0,     0.0, "" },
-        { "--input-delay", "parAurDelay",     0.0,     1000.0,  0.5,     1.0, "ms" },
-        { "--low-damp",    "parLowDamp",      0.0,     1.0,     0.5,     0.0, "" },
-        { "--high-damp",   "parHighDamp",     0.0,     1.0,     0.5,     0.0, "" },
-        { "--dry",         "parDry",          -100.0,  0.0,     0.0,     0.0, "dB" },
-        { "--wet",         "parWet",          -100.0,  0.0,     0.0,     0.0, "dB" },
-        { "--dry-on",      "parDryToggle",    0.0,     1.0,     1.0,     0.0, "switch" },
-        { "--beats",       "parBeats",        0.0,     1.0,     0.0,     0.0, "switch: echo delay in beats" },
-        { "--bpm",         nullptr,           1.0,     999.0,   120.0,   0.0, "beats per minute" },
-        { "--tail",        nullptr,           0.0,     600.0,   4.0,     0.0, "s rendered after the input" },
-    } };
+    enum class OptionKind { program, set, bpm, tail, listPrograms, help };
 
-    double snap (const RenderOptions::Setting& setting, double value) noexcept
+    struct Option
     {
-        if (setting.interval <= 0.0)
-            return value;
+        const char* name;
+        const char* argument;   // nullptr for a flag
+        OptionKind kind;
+        const char* description;
+    };
 
-        const auto snapped = setting.minimum + setting.interval * std::floor ((value - setting.minimum) / setting.interval + 0.5);
-        return juce::jlimit (setting.minimum, setting.maximum, snapped);
+    const Option optionTable[] {
+        { "--program",       "NAME|INDEX", OptionKind::program,      "factory program by exact name or by index 0-63 [0]" },
+        { "--set",           "ID=VALUE",   OptionKind::set,          "a parameter in its own units, after the program; repeatable" },
+        { "--bpm",           "BPM",        OptionKind::bpm,          "host tempo for the beat-synced echo, 1 to 999 [120]" },
+        { "--tail",          "SECONDS",    OptionKind::tail,         "rendered after the input, 0 to 600 [4]" },
+        { "--list-programs", nullptr,      OptionKind::listPrograms, "print index<TAB>name of every factory program and exit" },
+        { "--help",          nullptr,      OptionKind::help,         "print this text and exit" },
+    };
+
+    constexpr double minBpm = 1.0, maxBpm = 999.0;
+    constexpr double maxTailSeconds = 600.0;
+
+    const Option* findOption (const juce::String& name)
+    {
+        for (const auto& option : optionTable)
+            if (name == option.name)
+                return &option;
+
+        return name == "-h" ? findOption ("--help") : nullptr;
+    }
+
+    const ParameterDefinition* findParameter (const juce::String& id)
+    {
+        const auto row = std::find_if (parameterTable.begin(), parameterTable.end(),
+                                       [&id] (const auto& r) { return id == r.id; });
+        return row != parameterTable.end() ? &*row : nullptr;
     }
 
     bool parseNumber (const juce::String& text, double& result)
@@ -55,39 +63,69 @@ namespace
 
     juce::String formatNumber (double value)
     {
-        return juce::String (value, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+        return juce::String::formatted ("%.7g", value);
     }
-}
 
-const std::array<RenderOptions::Setting, RenderOptions::numSettings>& RenderOptions::getSettings() noexcept
-{
-    return settings;
-}
-
-RenderOptions::RenderOptions()
-{
-    for (size_t i = 0; i < settings.size(); ++i)
-        values[i] = snap (settings[i], settings[i].defaultValue);
-}
-
-int RenderOptions::findSetting (juce::StringRef name) noexcept
-{
-    for (size_t i = 0; i < settings.size(); ++i)
+    /** The values a parameter takes in its own units: the ends of its range, or where a custom
+        range maps 0 and 1 (the beat range runs 0 to 30 but stands for 0.09375 to 16 beats). */
+    juce::Range<float> valueLimits (const ParameterDefinition& row)
     {
-        const auto& setting = settings[i];
+        if (row.customRange == CustomRange::none)
+            return { row.start, row.end };
 
-        if (name == juce::StringRef (setting.option)
-             || (setting.parameterId != nullptr && name == juce::StringRef (setting.parameterId)))
-            return static_cast<int> (i);
+        const auto range = ParameterRanges::makeRange (row);
+        const auto a = range.convertFrom0to1 (0.0f);
+        const auto b = range.convertFrom0to1 (1.0f);
+        return { std::min (a, b), std::max (a, b) };
     }
 
-    return -1;
+    juce::String describeLimits (const ParameterDefinition& row)
+    {
+        if (row.kind == ParameterKind::toggle)
+            return "0 or 1";
+
+        const auto limits = valueLimits (row);
+        auto text = formatNumber (static_cast<double> (limits.getStart())) + " to " + formatNumber (static_cast<double> (limits.getEnd()));
+
+        if (row.kind == ParameterKind::integer)
+            text << ", whole numbers";
+        else if (row.label != nullptr && juce::String (row.label).trim() != "BOOL")
+            text << " " << juce::String (row.label).trim();
+
+        return text;
+    }
 }
 
-double RenderOptions::getValue (juce::StringRef name) const noexcept
+juce::String RenderOptions::parseParameterValue (const juce::String& assignment)
 {
-    const auto index = findSetting (name);
-    return index >= 0 ? values[static_cast<size_t> (index)] : 0.0;
+    if (! assignment.containsChar ('='))
+        return "--set needs ID=VALUE, not " + assignment.quoted();
+
+    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto text = assignment.fromFirstOccurrenceOf ("=", false, false);
+    const auto* row = findParameter (id);
+
+    if (row == nullptr)
+        return "unknown parameter " + id.quoted() + " in --set " + assignment.quoted();
+
+    double value = 0.0;
+
+    if (! parseNumber (text, value))
+        return id + " needs a number, not " + text.quoted();
+
+    // Compared in single precision, as the parameter holds it: 0.1 is the bottom of parDecay's range.
+    const auto single = static_cast<float> (value);
+    const auto limits = valueLimits (*row);
+    const bool inLimits = single >= limits.getStart() && single <= limits.getEnd();
+    const bool allowed = row->kind == ParameterKind::toggle ? (value == 0.0 || value == 1.0)
+                       : row->kind == ParameterKind::integer ? inLimits && value == std::floor (value)
+                       : inLimits;
+
+    if (! allowed)
+        return id + "=" + text.trim() + " is out of range (" + describeLimits (*row) + ")";
+
+    parameterValues.push_back ({ id, single });
+    return {};
 }
 
 juce::String RenderOptions::parse (const juce::StringArray& args)
@@ -98,39 +136,73 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
     {
         const auto& arg = args[i];
 
-        if (arg == "--help" || arg == "-h")
-        {
-            helpRequested = true;
-            return {};
-        }
-
         if (! arg.startsWith ("-") || arg == "-")
         {
             files.add (arg);
             continue;
         }
 
-        const auto index = findSetting (arg);
+        const auto* option = findOption (arg);
 
-        if (index < 0)
+        if (option == nullptr)
             return "unknown option " + arg.quoted();
 
-        const auto& setting = settings[static_cast<size_t> (index)];
+        if (option->kind == OptionKind::help)
+        {
+            helpRequested = true;
+            return {};
+        }
+
+        if (option->kind == OptionKind::listPrograms)
+        {
+            programListRequested = true;
+            return {};
+        }
 
         if (i + 1 >= args.size())
-            return arg + " needs a value";
+            return arg + " needs a value (" + option->argument + ")";
 
         const auto& text = args[++i];
-        double value = 0.0;
+        double number = 0.0;
 
-        if (! parseNumber (text, value))
-            return arg + " needs a number, not " + text.quoted();
+        switch (option->kind)
+        {
+            case OptionKind::program:
+                if (text.isEmpty())
+                    return "--program needs a program name or index";
 
-        if (value < setting.minimum || value > setting.maximum)
-            return arg + " " + text + " is out of range (" + formatNumber (setting.minimum) + " to "
-                   + formatNumber (setting.maximum) + " " + setting.unit + ")";
+                program = text;
+                break;
 
-        values[static_cast<size_t> (index)] = snap (setting, value);
+            case OptionKind::set:
+                if (auto error = parseParameterValue (text); error.isNotEmpty())
+                    return error;
+                break;
+
+            case OptionKind::bpm:
+                if (! parseNumber (text, number))
+                    return "--bpm needs a number, not " + text.quoted();
+
+                if (number < minBpm || number > maxBpm)
+                    return "--bpm " + text + " is out of range (" + formatNumber (minBpm) + " to " + formatNumber (maxBpm) + ")";
+
+                bpm = number;
+                break;
+
+            case OptionKind::tail:
+                if (! parseNumber (text, number))
+                    return "--tail needs a number, not " + text.quoted();
+
+                if (number < 0.0 || number > maxTailSeconds)
+                    return "--tail " + text + " is out of range (0 to " + formatNumber (maxTailSeconds) + " s)";
+
+                tailSeconds = number;
+                break;
+
+            case OptionKind::listPrograms:
+            case OptionKind::help:
+                break;
+        }
     }
 
     if (files.size() != 2)
@@ -150,15 +222,19 @@ juce::String RenderOptions::getUsage()
 {
     juce::String text;
     text << "Usage: aurelith-render [options] INPUT.wav OUTPUT.wav\n"
-         << "Renders a 16/24-bit PCM or 32-bit float WAV file (mono or stereo) through the reverb engine\n"
+         << "Renders a 16/24-bit PCM or 32-bit float WAV file (mono or stereo) through the plug-in's processor\n"
          << "at the file's sample rate and writes a 32-bit float stereo WAV file.\n\nOptions (default in brackets):\n";
 
-    for (const auto& setting : settings)
-        text << "  " << juce::String (setting.option).paddedRight (' ', 14) << " "
-             << formatNumber (setting.minimum) << " to " << formatNumber (setting.maximum)
-             << (juce::String (setting.unit).isEmpty() ? "" : " ") << setting.unit
-             << " [" << formatNumber (setting.defaultValue) << "]\n";
+    for (const auto& option : optionTable)
+    {
+        const auto usage = juce::String (option.name) + (option.argument != nullptr ? juce::String (" ") + option.argument : juce::String());
+        text << "  " << usage.paddedRight (' ', 26) << " " << option.description << "\n";
+    }
 
-    text << "Levels of -100 dB are silence. --echo-beats applies while --beats is on, at the tempo of --bpm.\n";
+    text << "\nParameters for --set (levels of -100 dB are silence; switch-like values are on from 0.5):\n";
+
+    for (const auto& row : parameterTable)
+        text << "  " << juce::String (row.id).paddedRight (' ', 17) << " " << describeLimits (row) << "\n";
+
     return text;
 }

@@ -2,48 +2,49 @@
 
 #include <juce_core/juce_core.h>
 
-#include <array>
+#include <vector>
 
-/** The command line of aurelith-render: engine settings in the parameters' own units, the tail,
-    the tempo and the two files. Each setting is one row of a table, so a new option is a new row. */
+/** The command line of aurelith-render: a factory program, parameter values in the parameters'
+    own units, the tempo, the tail and the two files. Each option is one row of a table. */
 class RenderOptions
 {
 public:
-    struct Setting
+    /** One --set ID=VALUE, already checked against the parameter's range. */
+    struct ParameterValue
     {
-        const char* option;       // "--decay"
-        const char* parameterId;  // the parameter the value stands for; nullptr for the tool's own settings
-        double minimum, maximum, defaultValue;
-        double interval;          // the parameter snaps to whole multiples of this; 0 for none
-        const char* unit;
+        juce::String id;
+        float value;
     };
 
-    static constexpr int numSettings = 21;
-    static const std::array<Setting, numSettings>& getSettings() noexcept;
-
-    RenderOptions();
-
-    /** Reads the arguments that follow the program name. Returns an error message, or an empty
-        string when the arguments were complete and every value was in range. */
+    /** Reads the arguments that follow the program name. Returns an error message naming the
+        offending input, or an empty string when every argument was understood and in range. */
     juce::String parse (const juce::StringArray& args);
 
-    /** The value for a parameter ID or an option name ("parDecay" or "--decay"), snapped as the
-        parameter would snap it; 0 for a name that is in no row. */
-    double getValue (juce::StringRef name) const noexcept;
+    /** The --program argument as given; empty for none. */
+    const juce::String& getProgram() const noexcept                        { return program; }
+    const std::vector<ParameterValue>& getParameterValues() const noexcept { return parameterValues; }
 
-    double getTailSeconds() const noexcept  { return getValue ("--tail"); }
-    double getBpm() const noexcept          { return getValue ("--bpm"); }
+    double getBpm() const noexcept          { return bpm; }
+    double getTailSeconds() const noexcept  { return tailSeconds; }
 
-    bool wantsHelp() const noexcept              { return helpRequested; }
+    bool wantsHelp() const noexcept          { return helpRequested; }
+    bool wantsProgramList() const noexcept   { return programListRequested; }
     const juce::File& getInputFile() const noexcept  { return inputFile; }
     const juce::File& getOutputFile() const noexcept { return outputFile; }
 
     static juce::String getUsage();
 
-private:
-    static int findSetting (juce::StringRef name) noexcept;
+    static constexpr double defaultBpm = 120.0;
+    static constexpr double defaultTailSeconds = 4.0;
 
-    std::array<double, numSettings> values {};
+private:
+    juce::String parseParameterValue (const juce::String& assignment);
+
+    juce::String program;
+    std::vector<ParameterValue> parameterValues;
+    double bpm = defaultBpm;
+    double tailSeconds = defaultTailSeconds;
     juce::File inputFile, outputFile;
     bool helpRequested = false;
+    bool programListRequested = false;
 };
