@@ -4,6 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace
 {
     constexpr double randomSeed = 19.19191919191919;
@@ -19,8 +23,6 @@ namespace
     constexpr double pitchExponentScale = 0.42399845327747504;
 
     bool isUsable (double value) noexcept { return std::isfinite (value); }
-
-    float finiteOrZero (float sample) noexcept { return std::isfinite (sample) ? sample : 0.0f; }
 
     /** Sylvester-order Hadamard row r times the inputs, summed in column order with the signs
         resolved at compile time. */
@@ -550,6 +552,131 @@ void ReverbEngine::setWetGain (double gain)
 }
 
 //==============================================================================
+namespace
+{
+    using Vector = StereoPair::Vector;
+    using LaneMask = decltype (Vector {} < Vector {});
+
+    /** x less `amount` in the lanes that `when` selects; the other lanes keep their exact bits. */
+    inline Vector subtractWhere (LaneMask when, Vector x, Vector amount) noexcept
+    {
+        return x - reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (amount) & when);
+    }
+
+    inline Vector broadcast (double value) noexcept { return Vector { value, value }; }
+
+    /** Both lanes rounded to single precision and widened back. */
+    inline Vector roundedToFloat (Vector v) noexcept
+    {
+       #if defined (__SSE2__)
+        return _mm_cvtps_pd (_mm_cvtpd_ps (v));
+       #else
+        return Vector { static_cast<double> (static_cast<float> (v[0])), static_cast<double> (static_cast<float> (v[1])) };
+       #endif
+    }
+
+    /** Lane-wise maximum in which a NaN candidate leaves the running value as it is. */
+    inline Vector maxKeepingOnNaN (Vector candidate, Vector running) noexcept
+    {
+       #if defined (__SSE2__)
+        return _mm_max_pd (candidate, running);
+       #else
+        return Vector { candidate[0] > running[0] ? candidate[0] : running[0],
+                        candidate[1] > running[1] ? candidate[1] : running[1] };
+       #endif
+    }
+
+    /** Offsets of a frame's left lane at trunc(left) and its right lane at trunc(right), in
+        doubles from the start of an interleaved buffer, with the truncated positions. */
+    struct LaneOffsets
+    {
+        size_t left, right;
+    };
+
+    inline LaneOffsets laneOffsets (Vector positions, Vector* truncated) noexcept
+    {
+       #if defined (__SSE2__) && defined (__x86_64__)
+        const auto whole = _mm_cvttpd_epi32 (positions);
+
+        if (truncated != nullptr)
+            *truncated = _mm_cvtepi32_pd (whole);
+
+        const auto offsets = _mm_add_epi32 (_mm_add_epi32 (whole, whole), _mm_set_epi32 (0, 0, 1, 0));
+        const auto both = static_cast<uint64_t> (_mm_cvtsi128_si64 (offsets));
+        return { static_cast<size_t> (static_cast<uint32_t> (both)), static_cast<size_t> (both >> 32) };
+       #else
+        const auto left = static_cast<int32_t> (positions[0]), right = static_cast<int32_t> (positions[1]);
+
+        if (truncated != nullptr)
+            *truncated = Vector { static_cast<double> (left), static_cast<double> (right) };
+
+        return { 2 * static_cast<size_t> (left), 2 * static_cast<size_t> (right) + 1 };
+       #endif
+    }
+
+    /** The widened input pair; an infinite or NaN sample becomes silence. */
+    inline Vector finiteInput (float left, float right) noexcept
+    {
+        const Vector x { static_cast<double> (left), static_cast<double> (right) };
+        return reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (x) & (x * 0.0 == broadcast (0.0)));
+    }
+
+    /** One delay line's running state, copied out for a block in which it needs no jump and
+        every position stays within one fold of its ring. */
+    struct LineRun
+    {
+        Vector lfoSin, lfoCos, stepCos, stepSin, readPosition, pitchRatio, length, negativeLength;
+        double* frames;
+        int32_t writeIndex, bufferLength;
+    };
+
+    /** One diffusion stage pair (left lane, right lane) copied out for a block. */
+    struct StagePairRun
+    {
+        double* ring[2];
+        int32_t index[2];
+        int32_t length[2];
+        Vector coefficient;
+    };
+
+    /** A line's range limits for the block-wide fast path: rings of this many frames or more
+        keep the modulated read head within one fold. */
+    constexpr int32_t shortestFastRing = 64;
+    constexpr double largestFastLfo = 2.0;
+
+    inline bool withinRing (StereoPair p, double length) noexcept
+    {
+        return p.left() >= 0.0 && p.left() < length && p.right() >= 0.0 && p.right() < length;
+    }
+}
+
+bool ReverbEngine::linesStayWithinOneFold() const noexcept
+{
+    for (const auto& line : lines)
+    {
+        const auto length = static_cast<double> (line.bufferLength);
+        const auto bytes = static_cast<size_t> (std::max (line.bufferLength, 0)) * sizeof (StereoPair);
+
+        if (line.bufferLength < shortestFastRing || line.buffer.getSize() < bytes)
+            return false;
+
+        if (line.transition > 0.0 || (line.transition == 0.0 && line.pendingFlag))
+            return false;
+
+        if (line.writeIndex < 0 || line.writeIndex >= line.bufferLength || ! withinRing (line.readPosition, length))
+            return false;
+
+        if (! (line.pitchRatio >= 0.0 && line.pitchRatio < length))
+            return false;
+
+        for (int lane = 0; lane < 2; ++lane)
+            if (! (std::abs (line.lfoSin[lane]) <= largestFastLfo && std::abs (line.lfoCos[lane]) <= largestFastLfo))
+                return false;
+    }
+
+    return true;
+}
+
 void ReverbEngine::process (const float* const* inputs, float* const* outputs, int numSamples)
 {
     const juce::ScopedLock sl (engineLock);
@@ -557,75 +684,11 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
     applyDeferredLineSettings();
     applyPendingChanges();
 
-    const StereoPair dry (dryGain.load (std::memory_order_relaxed));
-    const StereoPair wetLevel = StereoPair (wetGain.load (std::memory_order_relaxed)) * wetScale;
-    const StereoPair echoLevel (echoGain.load (std::memory_order_relaxed));
-    const StereoPair highCut (highCutCoeff.load (std::memory_order_relaxed));
-    const StereoPair lowCut (lowCutCoeff.load (std::memory_order_relaxed));
-    const bool monoOn = mono.load (std::memory_order_relaxed);
-    const bool crossOn = lrCross.load (std::memory_order_relaxed);
-    const bool dryOn = dryEnabled.load (std::memory_order_relaxed);
-    echo.feedback = StereoPair (echoFeedback.load (std::memory_order_relaxed));
-    echo.bounce = echoBounce.load (std::memory_order_relaxed);
+    StereoPair blockPeak;
 
-    double blockPeak[2] = { 0.0, 0.0 };
-    const ScopedStageLocks stageLocks (allpassStages);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const StereoPair x (static_cast<double> (finiteOrZero (inputs[0][i])),
-                            static_cast<double> (finiteOrZero (inputs[1][i])));
-
-        const auto delayed = inputDelay.length != 0 ? inputDelay.processSample (x) : x;
-
-        for (int j = 0; j < numLines; ++j)
-            matrixIn[j] = lines[lineOrder[j]].output;
-
-        for (int lane = 0; lane < 2; ++lane)
-            for (int k = 0; k < numLines; ++k)
-                matrixIn[k].set (lane, allpassStages[lane][k].processSampleLocked (matrixIn[k][lane]));
-
-        static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
-        hadamard (matrixIn, matrixOut, std::make_integer_sequence<int, numLines> {});
-
-        if (crossOn)
-            matrixOut[0] = matrixOut[0].swapped();
-
-        StereoPair acc;
-
-        for (int j = 0; j < numLines; ++j)
-        {
-            auto& line = lines[j];
-            line.highDampState = line.highDampState + (matrixOut[j] - line.highDampState) * line.highDampCoeff;
-            line.lowDampState = line.lowDampState + (line.highDampState - line.lowDampState) * line.lowDampCoeff;
-            const auto feed = (line.highDampState - line.lowDampState) * line.decayGain + delayed;
-            acc += line.processSample (feed);
-        }
-
-        highCutState = highCutState + (acc - highCutState) * highCut;
-        lowCutState = lowCutState + (highCutState - lowCutState) * lowCut;
-        const auto w = highCutState - lowCutState;
-
-        const auto e = echo.length != 0 ? echo.processEchoSample (w) : w;
-        const auto t = e * echoLevel + w;
-        auto wet = wetLevel * t;
-
-        if (monoOn)
-            wet = StereoPair (static_cast<double> (static_cast<float> ((wet.right() + wet.left()) * 0.5)));
-
-        const auto y = dryOn ? wet + x * dry : wet;
-
-        outputs[0][i] = static_cast<float> (y.left());
-        outputs[1][i] = static_cast<float> (y.right());
-
-        for (int lane = 0; lane < 2; ++lane)
-        {
-            const auto magnitude = std::abs (y[lane]);
-
-            if (magnitude > blockPeak[lane])
-                blockPeak[lane] = magnitude;
-        }
-    }
+    if (numSamples > 0)
+        blockPeak = linesStayWithinOneFold() ? renderBlock<true> (inputs, outputs, numSamples)
+                                             : renderBlock<false> (inputs, outputs, numSamples);
 
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -634,4 +697,250 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
         if (outputPeaks[channel].load (std::memory_order_relaxed) >= 1.0)
             clipFlags[channel].exchange (true, std::memory_order_relaxed);
     }
+}
+
+template <bool linesInRange>
+StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+    // Every setting is read once per block; the state lives in locals until the block ends.
+    const auto dry = broadcast (dryGain.load (std::memory_order_relaxed));
+    const auto wetLevel = broadcast (wetGain.load (std::memory_order_relaxed)) * wetScale.v;
+    const auto echoLevel = broadcast (echoGain.load (std::memory_order_relaxed));
+    const auto highCut = broadcast (highCutCoeff.load (std::memory_order_relaxed));
+    const auto lowCut = broadcast (lowCutCoeff.load (std::memory_order_relaxed));
+    const bool monoOn = mono.load (std::memory_order_relaxed);
+    const bool crossOn = lrCross.load (std::memory_order_relaxed);
+    const bool dryOn = dryEnabled.load (std::memory_order_relaxed);
+    echo.feedback = StereoPair (echoFeedback.load (std::memory_order_relaxed));
+    echo.bounce = echoBounce.load (std::memory_order_relaxed);
+
+    const ScopedStageLocks stageLocks (allpassStages);
+
+    StagePairRun stages[numLines];
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            auto& stage = allpassStages[lane][k];
+            stages[k].ring[lane] = static_cast<double*> (stage.buffer.getData());
+            stages[k].index[lane] = stage.index;
+            stages[k].length[lane] = stage.length;
+        }
+
+        stages[k].coefficient = Vector { allpassStages[0][k].coefficient, allpassStages[1][k].coefficient };
+    }
+
+    LineRun runs[numLines];
+    Vector lineOut[numLines], highDamp[numLines], lowDamp[numLines];
+    Vector highDampCoeff[numLines], lowDampCoeff[numLines], decay[numLines];
+    int order[numLines];
+
+    for (int j = 0; j < numLines; ++j)
+    {
+        auto& line = lines[j];
+        order[j] = lineOrder[j];
+        lineOut[j] = line.output.v;
+        highDamp[j] = line.highDampState.v;
+        lowDamp[j] = line.lowDampState.v;
+        highDampCoeff[j] = line.highDampCoeff.v;
+        lowDampCoeff[j] = line.lowDampCoeff.v;
+        decay[j] = line.decayGain.v;
+
+        if constexpr (linesInRange)
+        {
+            const auto length = static_cast<double> (line.bufferLength);
+            runs[j] = { line.lfoSin.v, line.lfoCos.v, line.stepCos.v, line.stepSin.v, line.readPosition.v,
+                        broadcast (line.pitchRatio), broadcast (length), broadcast (-length),
+                        static_cast<double*> (line.buffer.getData()), line.writeIndex, line.bufferLength };
+        }
+    }
+
+    const bool delayOn = inputDelay.length != 0;
+    auto* const delayFrames = delayOn ? inputDelay.getFrames() : nullptr;
+    auto delayIndex = inputDelay.index;
+    const auto delayLength = inputDelay.length;
+
+    const bool echoOn = echo.length != 0;
+    auto* const echoFrames = echoOn ? echo.getFrames() : nullptr;
+    auto echoIndex = echo.index;
+    const auto echoLength = echo.length;
+    const auto echoCoefficients = echo.allpassCoefficients.v;
+    const auto echoFeedbackPair = echo.feedback.v;
+    const bool bounceOn = echo.bounce;
+
+    auto highCutPair = highCutState.v, lowCutPair = lowCutState.v;
+    Vector delayed {}, echoOut {}, peak {};
+    Vector diffused[numLines], mixed[numLines];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = finiteInput (inputs[0][i], inputs[1][i]);
+        delayed = x;
+
+        if (delayOn)
+        {
+            delayed = delayFrames[delayIndex].v;
+            delayFrames[delayIndex] = x;
+
+            if (++delayIndex >= delayLength)
+                delayIndex = 0;
+        }
+
+        for (int k = 0; k < numLines; ++k)
+        {
+            auto& stage = stages[k];
+            const auto in = lineOut[order[k]];
+            auto* const slotLeft = stage.ring[0] + stage.index[0];
+            auto* const slotRight = stage.ring[1] + stage.index[1];
+            const auto y = roundedToFloat (Vector { *slotLeft, *slotRight } - stage.coefficient * in);
+            const auto back = y * stage.coefficient + in;
+            *slotLeft = back[0];
+            *slotRight = back[1];
+
+            for (int lane = 0; lane < 2; ++lane)
+                if (++stage.index[lane] >= stage.length[lane])
+                    stage.index[lane] = 0;
+
+            diffused[k] = y;
+        }
+
+        static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
+        hadamard (reinterpret_cast<const StereoPair*> (diffused), reinterpret_cast<StereoPair*> (mixed),
+                  std::make_integer_sequence<int, numLines> {});
+
+        if (crossOn)
+            mixed[0] = Vector { mixed[0][1], mixed[0][0] };
+
+        Vector acc {};
+
+        for (int j = 0; j < numLines; ++j)
+        {
+            highDamp[j] = highDamp[j] + (mixed[j] - highDamp[j]) * highDampCoeff[j];
+            lowDamp[j] = lowDamp[j] + (highDamp[j] - lowDamp[j]) * lowDampCoeff[j];
+            const auto feed = (highDamp[j] - lowDamp[j]) * decay[j] + delayed;
+
+            if constexpr (linesInRange)
+            {
+                auto& run = runs[j];
+                const auto newSin = run.lfoSin * run.stepCos + run.lfoCos * run.stepSin;
+                run.lfoCos = run.lfoCos * run.stepCos - run.lfoSin * run.stepSin;
+                run.lfoSin = newSin;
+
+                // Within one fold, adding before subtracting gives the wrap's result bit for bit.
+                auto position = run.readPosition + newSin * modulationDepthFrames;
+                position = subtractWhere (position < broadcast (0.0), position, run.negativeLength);
+                position = subtractWhere (position >= run.length, position, run.length);
+                auto next = position + 1.0;
+                next = subtractWhere (next >= run.length, next, run.length);
+
+                Vector whole;
+                const auto earlier = laneOffsets (position, &whole);
+                const auto later = laneOffsets (next, nullptr);
+                const auto fraction = position - whole;
+                const Vector earlierFrame { run.frames[earlier.left], run.frames[earlier.right] };
+                const Vector laterFrame { run.frames[later.left], run.frames[later.right] };
+                lineOut[j] = (broadcast (1.0) - fraction) * earlierFrame + fraction * laterFrame;
+
+                const auto advanced = run.readPosition + run.pitchRatio;
+                run.readPosition = subtractWhere (advanced >= run.length, advanced, run.length);
+
+                auto* const slot = run.frames + 2 * static_cast<size_t> (run.writeIndex);
+                slot[0] = feed[0];
+                slot[1] = feed[1];
+
+                if (++run.writeIndex >= run.bufferLength)
+                    run.writeIndex = 0;
+            }
+            else
+            {
+                lineOut[j] = lines[j].processSample (feed).v;
+            }
+
+            acc += lineOut[j];
+        }
+
+        highCutPair = highCutPair + (acc - highCutPair) * highCut;
+        lowCutPair = lowCutPair + (highCutPair - lowCutPair) * lowCut;
+        const auto w = highCutPair - lowCutPair;
+
+        auto e = w;
+
+        if (echoOn)
+        {
+            e = echoFrames[echoIndex].v - echoCoefficients * w;
+
+            if (bounceOn)
+                e = Vector { e[1], e[0] };
+
+            echoFrames[echoIndex] = (e * echoCoefficients + w) * echoFeedbackPair;
+
+            if (++echoIndex >= echoLength)
+                echoIndex = 0;
+
+            echoOut = e;
+        }
+
+        const auto t = e * echoLevel + w;
+        auto wet = wetLevel * t;
+
+        if (monoOn)
+            wet = broadcast (static_cast<double> (static_cast<float> ((wet[1] + wet[0]) * 0.5)));
+
+        const auto y = dryOn ? wet + x * dry : wet;
+
+        outputs[0][i] = static_cast<float> (y[0]);
+        outputs[1][i] = static_cast<float> (y[1]);
+
+        const auto magnitude = reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (y) & ~reinterpret_cast<LaneMask> (broadcast (-0.0)));
+        peak = maxKeepingOnNaN (magnitude, peak);
+    }
+
+    // Hand the block's state back to its owners.
+    for (int k = 0; k < numLines; ++k)
+    {
+        matrixIn[k] = diffused[k];
+        matrixOut[k] = mixed[k];
+
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            allpassStages[lane][k].index = stages[k].index[lane];
+            allpassStages[lane][k].lastOutput = static_cast<float> (diffused[k][lane]);
+        }
+    }
+
+    for (int j = 0; j < numLines; ++j)
+    {
+        auto& line = lines[j];
+        line.highDampState = highDamp[j];
+        line.lowDampState = lowDamp[j];
+
+        if constexpr (linesInRange)
+        {
+            const auto& run = runs[j];
+            line.lfoSin = run.lfoSin;
+            line.lfoCos = run.lfoCos;
+            line.modulation = run.lfoSin * modulationDepthFrames;
+            line.readPosition = run.readPosition;
+            line.writeIndex = run.writeIndex;
+            line.output = lineOut[j];
+        }
+    }
+
+    highCutState = highCutPair;
+    lowCutState = lowCutPair;
+
+    if (delayOn)
+    {
+        inputDelay.index = delayIndex;
+        inputDelay.output = delayed;
+    }
+
+    if (echoOn)
+    {
+        echo.index = echoIndex;
+        echo.output = echoOut;
+    }
+
+    return peak;
 }

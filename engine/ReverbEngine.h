@@ -92,6 +92,13 @@ private:
     StereoPair lineLengths (int line, double spreadValue, double rL, double rR, double rSplit) const noexcept;
     double readParameter (const char* id, bool& found) const noexcept;
 
+    /** True when no line jumps in this block and every read head stays within one fold of its
+        ring, so the block may run the lines' ticks inline on local copies of their state. */
+    bool linesStayWithinOneFold() const noexcept;
+
+    template <bool linesInRange>
+    StereoPair renderBlock (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
+
     DelayBuffer inputDelay;
     DelayBuffer echo;
     StereoPair matrixIn[numLines];
