@@ -35,7 +35,7 @@ namespace
     }
 
     template <int... r>
-    void hadamard (const StereoPair* in, StereoPair* out, std::integer_sequence<int, r...>) noexcept
+    __attribute__ ((always_inline)) inline void hadamard (const StereoPair* in, StereoPair* out, std::integer_sequence<int, r...>) noexcept
     {
         ((out[r] = hadamardRow<r> (in, std::make_integer_sequence<int, 8> {})), ...);
     }
@@ -773,127 +773,174 @@ StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* 
     Vector delayed {}, echoOut {}, peak {};
     Vector diffused[numLines], mixed[numLines];
 
-    for (int i = 0; i < numSamples; ++i)
+    // The block runs in stretches in which no diffusion ring and no line wraps its index, so
+    // each tick addresses its slot from a pointer fixed for the stretch.
+    double* ringStart[2][numLines];
+    double* lineStart[numLines] {};
+
+    for (int start = 0; start < numSamples;)
     {
-        const auto x = finiteInput (inputs[0][i], inputs[1][i]);
-        delayed = x;
-
-        if (delayOn)
-        {
-            delayed = delayFrames[delayIndex].v;
-            delayFrames[delayIndex] = x;
-
-            if (++delayIndex >= delayLength)
-                delayIndex = 0;
-        }
+        auto stretch = numSamples - start;
 
         for (int k = 0; k < numLines; ++k)
         {
-            auto& stage = stages[k];
-            const auto in = lineOut[order[k]];
-            auto* const slotLeft = stage.ring[0] + stage.index[0];
-            auto* const slotRight = stage.ring[1] + stage.index[1];
-            const auto y = roundedToFloat (Vector { *slotLeft, *slotRight } - stage.coefficient * in);
-            const auto back = y * stage.coefficient + in;
-            *slotLeft = back[0];
-            *slotRight = back[1];
-
             for (int lane = 0; lane < 2; ++lane)
-                if (++stage.index[lane] >= stage.length[lane])
-                    stage.index[lane] = 0;
-
-            diffused[k] = y;
+            {
+                const auto index = stages[k].index[lane];
+                stretch = std::min (stretch, std::max (stages[k].length[lane] - index, 1));
+                ringStart[lane][k] = stages[k].ring[lane] + index;
+            }
         }
 
-        static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
-        hadamard (reinterpret_cast<const StereoPair*> (diffused), reinterpret_cast<StereoPair*> (mixed),
-                  std::make_integer_sequence<int, numLines> {});
-
-        if (crossOn)
-            mixed[0] = Vector { mixed[0][1], mixed[0][0] };
-
-        Vector acc {};
-
-        for (int j = 0; j < numLines; ++j)
+        if constexpr (linesInRange)
         {
-            highDamp[j] = highDamp[j] + (mixed[j] - highDamp[j]) * highDampCoeff[j];
-            lowDamp[j] = lowDamp[j] + (highDamp[j] - lowDamp[j]) * lowDampCoeff[j];
-            const auto feed = (highDamp[j] - lowDamp[j]) * decay[j] + delayed;
-
-            if constexpr (linesInRange)
+            for (int j = 0; j < numLines; ++j)
             {
-                auto& run = runs[j];
-                const auto newSin = run.lfoSin * run.stepCos + run.lfoCos * run.stepSin;
-                run.lfoCos = run.lfoCos * run.stepCos - run.lfoSin * run.stepSin;
-                run.lfoSin = newSin;
+                stretch = std::min (stretch, runs[j].bufferLength - runs[j].writeIndex);
+                lineStart[j] = runs[j].frames + 2 * static_cast<size_t> (runs[j].writeIndex);
+            }
+        }
 
-                // Within one fold, adding before subtracting gives the wrap's result bit for bit.
-                auto position = run.readPosition + newSin * modulationDepthFrames;
-                position = subtractWhere (position < broadcast (0.0), position, run.negativeLength);
-                position = subtractWhere (position >= run.length, position, run.length);
-                auto next = position + 1.0;
-                next = subtractWhere (next >= run.length, next, run.length);
+        for (int s = 0; s < stretch; ++s)
+        {
+            const auto i = start + s;
+            const auto x = finiteInput (inputs[0][i], inputs[1][i]);
+            delayed = x;
 
-                Vector whole;
-                const auto earlier = laneOffsets (position, &whole);
-                const auto later = laneOffsets (next, nullptr);
-                const auto fraction = position - whole;
-                const Vector earlierFrame { run.frames[earlier.left], run.frames[earlier.right] };
-                const Vector laterFrame { run.frames[later.left], run.frames[later.right] };
-                lineOut[j] = (broadcast (1.0) - fraction) * earlierFrame + fraction * laterFrame;
+            if (delayOn)
+            {
+                delayed = delayFrames[delayIndex].v;
+                delayFrames[delayIndex] = x;
 
-                const auto advanced = run.readPosition + run.pitchRatio;
-                run.readPosition = subtractWhere (advanced >= run.length, advanced, run.length);
+                if (++delayIndex >= delayLength)
+                    delayIndex = 0;
+            }
 
-                auto* const slot = run.frames + 2 * static_cast<size_t> (run.writeIndex);
-                slot[0] = feed[0];
-                slot[1] = feed[1];
+           #pragma GCC unroll 8
+            for (int k = 0; k < numLines; ++k)
+            {
+                const auto coefficient = stages[k].coefficient;
+                const auto in = lineOut[order[k]];
+                auto* const slotLeft = ringStart[0][k] + s;
+                auto* const slotRight = ringStart[1][k] + s;
+                const auto y = roundedToFloat (Vector { *slotLeft, *slotRight } - coefficient * in);
+                const auto back = y * coefficient + in;
+                *slotLeft = back[0];
+                *slotRight = back[1];
+                diffused[k] = y;
+            }
 
-                if (++run.writeIndex >= run.bufferLength)
+            static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
+            hadamard (reinterpret_cast<const StereoPair*> (diffused), reinterpret_cast<StereoPair*> (mixed),
+                      std::make_integer_sequence<int, numLines> {});
+
+            if (crossOn)
+                mixed[0] = Vector { mixed[0][1], mixed[0][0] };
+
+            Vector acc {};
+
+            for (int j = 0; j < numLines; ++j)
+            {
+                highDamp[j] = highDamp[j] + (mixed[j] - highDamp[j]) * highDampCoeff[j];
+                lowDamp[j] = lowDamp[j] + (highDamp[j] - lowDamp[j]) * lowDampCoeff[j];
+                const auto feed = (highDamp[j] - lowDamp[j]) * decay[j] + delayed;
+
+                if constexpr (linesInRange)
+                {
+                    auto& run = runs[j];
+                    const auto newSin = run.lfoSin * run.stepCos + run.lfoCos * run.stepSin;
+                    run.lfoCos = run.lfoCos * run.stepCos - run.lfoSin * run.stepSin;
+                    run.lfoSin = newSin;
+
+                    // Within one fold, adding before subtracting gives the wrap's result bit for bit.
+                    auto position = run.readPosition + newSin * modulationDepthFrames;
+                    position = subtractWhere (position < broadcast (0.0), position, run.negativeLength);
+                    position = subtractWhere (position >= run.length, position, run.length);
+                    auto next = position + 1.0;
+                    next = subtractWhere (next >= run.length, next, run.length);
+
+                    Vector whole;
+                    const auto earlier = laneOffsets (position, &whole);
+                    const auto later = laneOffsets (next, nullptr);
+                    const auto fraction = position - whole;
+                    const Vector earlierFrame { run.frames[earlier.left], run.frames[earlier.right] };
+                    const Vector laterFrame { run.frames[later.left], run.frames[later.right] };
+                    lineOut[j] = (broadcast (1.0) - fraction) * earlierFrame + fraction * laterFrame;
+
+                    const auto advanced = run.readPosition + run.pitchRatio;
+                    run.readPosition = subtractWhere (advanced >= run.length, advanced, run.length);
+
+                    auto* const slot = lineStart[j] + 2 * static_cast<size_t> (s);
+                    slot[0] = feed[0];
+                    slot[1] = feed[1];
+                }
+                else
+                {
+                    lineOut[j] = lines[j].processSample (feed).v;
+                }
+
+                acc += lineOut[j];
+            }
+
+            highCutPair = highCutPair + (acc - highCutPair) * highCut;
+            lowCutPair = lowCutPair + (highCutPair - lowCutPair) * lowCut;
+            const auto w = highCutPair - lowCutPair;
+
+            auto e = w;
+
+            if (echoOn)
+            {
+                e = echoFrames[echoIndex].v - echoCoefficients * w;
+
+                if (bounceOn)
+                    e = Vector { e[1], e[0] };
+
+                echoFrames[echoIndex] = (e * echoCoefficients + w) * echoFeedbackPair;
+
+                if (++echoIndex >= echoLength)
+                    echoIndex = 0;
+
+                echoOut = e;
+            }
+
+            const auto t = e * echoLevel + w;
+            auto wet = wetLevel * t;
+
+            if (monoOn)
+                wet = broadcast (static_cast<double> (static_cast<float> ((wet[1] + wet[0]) * 0.5)));
+
+            const auto y = dryOn ? wet + x * dry : wet;
+
+            outputs[0][i] = static_cast<float> (y[0]);
+            outputs[1][i] = static_cast<float> (y[1]);
+
+            const auto magnitude = reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (y) & ~reinterpret_cast<LaneMask> (broadcast (-0.0)));
+            peak = maxKeepingOnNaN (magnitude, peak);
+        }
+
+        for (auto& stage : stages)
+        {
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                stage.index[lane] += stretch;
+
+                if (stage.index[lane] >= stage.length[lane])
+                    stage.index[lane] = 0;
+            }
+        }
+
+        if constexpr (linesInRange)
+        {
+            for (auto& run : runs)
+            {
+                run.writeIndex += stretch;
+
+                if (run.writeIndex >= run.bufferLength)
                     run.writeIndex = 0;
             }
-            else
-            {
-                lineOut[j] = lines[j].processSample (feed).v;
-            }
-
-            acc += lineOut[j];
         }
 
-        highCutPair = highCutPair + (acc - highCutPair) * highCut;
-        lowCutPair = lowCutPair + (highCutPair - lowCutPair) * lowCut;
-        const auto w = highCutPair - lowCutPair;
-
-        auto e = w;
-
-        if (echoOn)
-        {
-            e = echoFrames[echoIndex].v - echoCoefficients * w;
-
-            if (bounceOn)
-                e = Vector { e[1], e[0] };
-
-            echoFrames[echoIndex] = (e * echoCoefficients + w) * echoFeedbackPair;
-
-            if (++echoIndex >= echoLength)
-                echoIndex = 0;
-
-            echoOut = e;
-        }
-
-        const auto t = e * echoLevel + w;
-        auto wet = wetLevel * t;
-
-        if (monoOn)
-            wet = broadcast (static_cast<double> (static_cast<float> ((wet[1] + wet[0]) * 0.5)));
-
-        const auto y = dryOn ? wet + x * dry : wet;
-
-        outputs[0][i] = static_cast<float> (y[0]);
-        outputs[1][i] = static_cast<float> (y[1]);
-
-        const auto magnitude = reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (y) & ~reinterpret_cast<LaneMask> (broadcast (-0.0)));
-        peak = maxKeepingOnNaN (magnitude, peak);
+        start += stretch;
     }
 
     // Hand the block's state back to its owners.
