@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #if defined (__SSE2__)
@@ -621,14 +622,51 @@ namespace
         return reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (x) & (x * 0.0 == broadcast (0.0)));
     }
 
-    /** One delay line's running state, copied out for a block in which it needs no jump and
-        every position stays within one fold of its ring. */
-    struct LineRun
+    // Two lines side by side: {left, right} of the first, then of the second. Every operation
+    // stays lane-wise, so a pair of lines gives what each line alone gives, bit for bit.
+    using Quad = double __attribute__ ((vector_size (32)));
+    using QuadMask = decltype (Quad {} < Quad {});
+    using QuadIndices = int32_t __attribute__ ((vector_size (16)));
+
+    // Quads go in and out by reference: a quad returned by value would take a different calling
+    // convention in the build with and the build without AVX.
+    inline void subtractWhere (Quad& x, const QuadMask& when, const Quad& amount) noexcept
     {
-        Vector lfoSin, lfoCos, stepCos, stepSin, readPosition, pitchRatio, length, negativeLength;
-        double* frames;
-        int32_t writeIndex, bufferLength;
+        x -= reinterpret_cast<Quad> (reinterpret_cast<QuadMask> (amount) & when);
+    }
+
+    inline void join (Quad& q, Vector first, Vector second) noexcept
+    {
+        std::memcpy (&q, &first, sizeof (first));
+        std::memcpy (reinterpret_cast<char*> (&q) + sizeof (first), &second, sizeof (second));
+    }
+
+    inline Vector firstOf (const Quad& q) noexcept  { return Vector { q[0], q[1] }; }
+    inline Vector secondOf (const Quad& q) noexcept { return Vector { q[2], q[3] }; }
+
+    /** The lines' running state for a block, one pair per line, each array aligned so that
+        two neighbouring lines load as one quad. The tick fields are used only when no line
+        jumps and every position stays within one fold of its ring. */
+    struct LineRuns
+    {
+        alignas (32) Vector highDamp[8];
+        alignas (32) Vector lowDamp[8];
+        alignas (32) Vector highDampCoeff[8];
+        alignas (32) Vector lowDampCoeff[8];
+        alignas (32) Vector decay[8];
+        alignas (32) Vector lfoSin[8];
+        alignas (32) Vector lfoCos[8];
+        alignas (32) Vector stepCos[8];
+        alignas (32) Vector stepSin[8];
+        alignas (32) Vector readPosition[8];
+        alignas (32) Vector pitchRatio[8];
+        alignas (32) Vector length[8];
+        alignas (32) Vector negativeLength[8];
+        double* frames[8];
     };
+
+    inline void loadQuad (Quad& q, const Vector* firstOfTwo) noexcept    { std::memcpy (&q, firstOfTwo, sizeof (q)); }
+    inline void storeQuad (Vector* firstOfTwo, const Quad& q) noexcept   { std::memcpy (firstOfTwo, &q, sizeof (q)); }
 
     /** One diffusion stage pair (left lane, right lane) copied out for a block. */
     struct StagePairRun
@@ -648,6 +686,19 @@ namespace
     {
         return p.left() >= 0.0 && p.left() < length && p.right() >= 0.0 && p.right() < length;
     }
+}
+
+namespace
+{
+   #if AURELITH_AVX2_BLOCK_LOOP
+    const bool cpuHasAvx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+   #else
+    constexpr bool cpuHasAvx2 = false;
+   #endif
 }
 
 bool ReverbEngine::linesStayWithinOneFold() const noexcept
@@ -687,8 +738,14 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
     StereoPair blockPeak;
 
     if (numSamples > 0)
-        blockPeak = linesStayWithinOneFold() ? renderBlock<true> (inputs, outputs, numSamples)
-                                             : renderBlock<false> (inputs, outputs, numSamples);
+    {
+        const bool inRange = linesStayWithinOneFold();
+
+        if (cpuHasAvx2)
+            blockPeak = inRange ? renderBlockAvx2<true> (inputs, outputs, numSamples) : renderBlockAvx2<false> (inputs, outputs, numSamples);
+        else
+            blockPeak = inRange ? renderBlockBaseline<true> (inputs, outputs, numSamples) : renderBlockBaseline<false> (inputs, outputs, numSamples);
+    }
 
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -699,8 +756,8 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
     }
 }
 
-template <bool linesInRange>
-StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+template <bool linesInRange, bool pairedLines>
+__attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* outputs, int numSamples) noexcept
 {
     // Every setting is read once per block; the state lives in locals until the block ends.
     const auto dry = broadcast (dryGain.load (std::memory_order_relaxed));
@@ -731,28 +788,35 @@ StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* 
         stages[k].coefficient = Vector { allpassStages[0][k].coefficient, allpassStages[1][k].coefficient };
     }
 
-    LineRun runs[numLines];
-    Vector lineOut[numLines], highDamp[numLines], lowDamp[numLines];
-    Vector highDampCoeff[numLines], lowDampCoeff[numLines], decay[numLines];
+    LineRuns runs;
+    alignas (32) Vector lineOut[numLines];
+    int32_t writeIndex[numLines], bufferLength[numLines];
     int order[numLines];
 
     for (int j = 0; j < numLines; ++j)
     {
-        auto& line = lines[j];
+        const auto& line = lines[j];
         order[j] = lineOrder[j];
         lineOut[j] = line.output.v;
-        highDamp[j] = line.highDampState.v;
-        lowDamp[j] = line.lowDampState.v;
-        highDampCoeff[j] = line.highDampCoeff.v;
-        lowDampCoeff[j] = line.lowDampCoeff.v;
-        decay[j] = line.decayGain.v;
+        writeIndex[j] = line.writeIndex;
+        bufferLength[j] = line.bufferLength;
+        runs.highDamp[j] = line.highDampState.v;
+        runs.lowDamp[j] = line.lowDampState.v;
+        runs.highDampCoeff[j] = line.highDampCoeff.v;
+        runs.lowDampCoeff[j] = line.lowDampCoeff.v;
+        runs.decay[j] = line.decayGain.v;
 
         if constexpr (linesInRange)
         {
-            const auto length = static_cast<double> (line.bufferLength);
-            runs[j] = { line.lfoSin.v, line.lfoCos.v, line.stepCos.v, line.stepSin.v, line.readPosition.v,
-                        broadcast (line.pitchRatio), broadcast (length), broadcast (-length),
-                        static_cast<double*> (line.buffer.getData()), line.writeIndex, line.bufferLength };
+            runs.lfoSin[j] = line.lfoSin.v;
+            runs.lfoCos[j] = line.lfoCos.v;
+            runs.stepCos[j] = line.stepCos.v;
+            runs.stepSin[j] = line.stepSin.v;
+            runs.readPosition[j] = line.readPosition.v;
+            runs.pitchRatio[j] = broadcast (line.pitchRatio);
+            runs.length[j] = broadcast (static_cast<double> (line.bufferLength));
+            runs.negativeLength[j] = -runs.length[j];
+            runs.frames[j] = static_cast<double*> (lines[j].buffer.getData());
         }
     }
 
@@ -772,6 +836,8 @@ StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* 
     auto highCutPair = highCutState.v, lowCutPair = lowCutState.v;
     Vector delayed {}, echoOut {}, peak {};
     Vector diffused[numLines], mixed[numLines];
+    const Quad zero {};
+    const QuadIndices laneOffset { 0, 1, 0, 1 };
 
     // The block runs in stretches in which no diffusion ring and no line wraps its index, so
     // each tick addresses its slot from a pointer fixed for the stretch.
@@ -796,8 +862,8 @@ StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* 
         {
             for (int j = 0; j < numLines; ++j)
             {
-                stretch = std::min (stretch, runs[j].bufferLength - runs[j].writeIndex);
-                lineStart[j] = runs[j].frames + 2 * static_cast<size_t> (runs[j].writeIndex);
+                stretch = std::min (stretch, bufferLength[j] - writeIndex[j]);
+                lineStart[j] = runs.frames[j] + 2 * static_cast<size_t> (writeIndex[j]);
             }
         }
 
@@ -839,47 +905,132 @@ StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* 
 
             Vector acc {};
 
-            for (int j = 0; j < numLines; ++j)
+            if constexpr (pairedLines)
             {
-                highDamp[j] = highDamp[j] + (mixed[j] - highDamp[j]) * highDampCoeff[j];
-                lowDamp[j] = lowDamp[j] + (highDamp[j] - lowDamp[j]) * lowDampCoeff[j];
-                const auto feed = (highDamp[j] - lowDamp[j]) * decay[j] + delayed;
+                Quad delayedTwice;
+                join (delayedTwice, delayed, delayed);
 
-                if constexpr (linesInRange)
+                for (int j = 0; j < numLines; j += 2)
                 {
-                    auto& run = runs[j];
-                    const auto newSin = run.lfoSin * run.stepCos + run.lfoCos * run.stepSin;
-                    run.lfoCos = run.lfoCos * run.stepCos - run.lfoSin * run.stepSin;
-                    run.lfoSin = newSin;
+                    Quad in, highDamp, lowDamp, highDampCoeff, lowDampCoeff, decay;
+                    loadQuad (in, mixed + j);
+                    loadQuad (highDamp, runs.highDamp + j);
+                    loadQuad (lowDamp, runs.lowDamp + j);
+                    loadQuad (highDampCoeff, runs.highDampCoeff + j);
+                    loadQuad (lowDampCoeff, runs.lowDampCoeff + j);
+                    loadQuad (decay, runs.decay + j);
+                    highDamp = highDamp + (in - highDamp) * highDampCoeff;
+                    lowDamp = lowDamp + (highDamp - lowDamp) * lowDampCoeff;
+                    storeQuad (runs.highDamp + j, highDamp);
+                    storeQuad (runs.lowDamp + j, lowDamp);
+                    const auto feed = (highDamp - lowDamp) * decay + delayedTwice;
+                    Quad out;
 
-                    // Within one fold, adding before subtracting gives the wrap's result bit for bit.
-                    auto position = run.readPosition + newSin * modulationDepthFrames;
-                    position = subtractWhere (position < broadcast (0.0), position, run.negativeLength);
-                    position = subtractWhere (position >= run.length, position, run.length);
-                    auto next = position + 1.0;
-                    next = subtractWhere (next >= run.length, next, run.length);
+                    if constexpr (linesInRange)
+                    {
+                        Quad lfoSin, lfoCos, stepCos, stepSin, readPosition, pitchRatio, length, negativeLength;
+                        loadQuad (lfoSin, runs.lfoSin + j);
+                        loadQuad (lfoCos, runs.lfoCos + j);
+                        loadQuad (stepCos, runs.stepCos + j);
+                        loadQuad (stepSin, runs.stepSin + j);
+                        loadQuad (readPosition, runs.readPosition + j);
+                        loadQuad (pitchRatio, runs.pitchRatio + j);
+                        loadQuad (length, runs.length + j);
+                        loadQuad (negativeLength, runs.negativeLength + j);
 
-                    Vector whole;
-                    const auto earlier = laneOffsets (position, &whole);
-                    const auto later = laneOffsets (next, nullptr);
-                    const auto fraction = position - whole;
-                    const Vector earlierFrame { run.frames[earlier.left], run.frames[earlier.right] };
-                    const Vector laterFrame { run.frames[later.left], run.frames[later.right] };
-                    lineOut[j] = (broadcast (1.0) - fraction) * earlierFrame + fraction * laterFrame;
+                        const auto newSin = lfoSin * stepCos + lfoCos * stepSin;
+                        storeQuad (runs.lfoCos + j, lfoCos * stepCos - lfoSin * stepSin);
+                        storeQuad (runs.lfoSin + j, newSin);
 
-                    const auto advanced = run.readPosition + run.pitchRatio;
-                    run.readPosition = subtractWhere (advanced >= run.length, advanced, run.length);
+                        // Within one fold, adding before subtracting gives the wrap's result bit for bit.
+                        auto position = readPosition + newSin * modulationDepthFrames;
+                        subtractWhere (position, position < zero, negativeLength);
+                        subtractWhere (position, position >= length, length);
+                        auto next = position + 1.0;
+                        subtractWhere (next, next >= length, length);
 
-                    auto* const slot = lineStart[j] + 2 * static_cast<size_t> (s);
-                    slot[0] = feed[0];
-                    slot[1] = feed[1];
+                        const auto whole = __builtin_convertvector (position, QuadIndices);
+                        const auto nextWhole = __builtin_convertvector (next, QuadIndices);
+                        const auto fraction = position - __builtin_convertvector (whole, Quad);
+                        const auto at = whole + whole + laneOffset;
+                        const auto nextAt = nextWhole + nextWhole + laneOffset;
+                        const auto* const a = runs.frames[j];
+                        const auto* const b = runs.frames[j + 1];
+                        const Quad earlier { a[static_cast<uint32_t> (at[0])], a[static_cast<uint32_t> (at[1])],
+                                             b[static_cast<uint32_t> (at[2])], b[static_cast<uint32_t> (at[3])] };
+                        const Quad later { a[static_cast<uint32_t> (nextAt[0])], a[static_cast<uint32_t> (nextAt[1])],
+                                           b[static_cast<uint32_t> (nextAt[2])], b[static_cast<uint32_t> (nextAt[3])] };
+                        out = (1.0 - fraction) * earlier + fraction * later;
+
+                        readPosition += pitchRatio;
+                        subtractWhere (readPosition, readPosition >= length, length);
+                        storeQuad (runs.readPosition + j, readPosition);
+
+                        auto* const slotA = lineStart[j] + 2 * static_cast<size_t> (s);
+                        auto* const slotB = lineStart[j + 1] + 2 * static_cast<size_t> (s);
+                        slotA[0] = feed[0];
+                        slotA[1] = feed[1];
+                        slotB[0] = feed[2];
+                        slotB[1] = feed[3];
+                    }
+                    else
+                    {
+                        join (out, lines[j].processSample (firstOf (feed)).v, lines[j + 1].processSample (secondOf (feed)).v);
+                    }
+
+                    storeQuad (lineOut + j, out);
+                    acc += firstOf (out);
+                    acc += secondOf (out);
                 }
-                else
+            }
+            else
+            {
+                for (int j = 0; j < numLines; ++j)
                 {
-                    lineOut[j] = lines[j].processSample (feed).v;
-                }
+                    auto& highDamp = runs.highDamp[j];
+                    auto& lowDamp = runs.lowDamp[j];
+                    highDamp = highDamp + (mixed[j] - highDamp) * runs.highDampCoeff[j];
+                    lowDamp = lowDamp + (highDamp - lowDamp) * runs.lowDampCoeff[j];
+                    const auto feed = (highDamp - lowDamp) * runs.decay[j] + delayed;
 
-                acc += lineOut[j];
+                    if constexpr (linesInRange)
+                    {
+                        const auto length = runs.length[j];
+                        auto& lfoSin = runs.lfoSin[j];
+                        auto& lfoCos = runs.lfoCos[j];
+                        const auto newSin = lfoSin * runs.stepCos[j] + lfoCos * runs.stepSin[j];
+                        lfoCos = lfoCos * runs.stepCos[j] - lfoSin * runs.stepSin[j];
+                        lfoSin = newSin;
+
+                        auto position = runs.readPosition[j] + newSin * modulationDepthFrames;
+                        position = subtractWhere (position < broadcast (0.0), position, runs.negativeLength[j]);
+                        position = subtractWhere (position >= length, position, length);
+                        auto next = position + 1.0;
+                        next = subtractWhere (next >= length, next, length);
+
+                        Vector whole;
+                        const auto earlier = laneOffsets (position, &whole);
+                        const auto later = laneOffsets (next, nullptr);
+                        const auto fraction = position - whole;
+                        const auto* const frames = runs.frames[j];
+                        const Vector earlierFrame { frames[earlier.left], frames[earlier.right] };
+                        const Vector laterFrame { frames[later.left], frames[later.right] };
+                        lineOut[j] = (broadcast (1.0) - fraction) * earlierFrame + fraction * laterFrame;
+
+                        const auto advanced = runs.readPosition[j] + runs.pitchRatio[j];
+                        runs.readPosition[j] = subtractWhere (advanced >= length, advanced, length);
+
+                        auto* const slot = lineStart[j] + 2 * static_cast<size_t> (s);
+                        slot[0] = feed[0];
+                        slot[1] = feed[1];
+                    }
+                    else
+                    {
+                        lineOut[j] = lines[j].processSample (feed).v;
+                    }
+
+                    acc += lineOut[j];
+                }
             }
 
             highCutPair = highCutPair + (acc - highCutPair) * highCut;
@@ -931,12 +1082,12 @@ StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* 
 
         if constexpr (linesInRange)
         {
-            for (auto& run : runs)
+            for (int j = 0; j < numLines; ++j)
             {
-                run.writeIndex += stretch;
+                writeIndex[j] += stretch;
 
-                if (run.writeIndex >= run.bufferLength)
-                    run.writeIndex = 0;
+                if (writeIndex[j] >= bufferLength[j])
+                    writeIndex[j] = 0;
             }
         }
 
@@ -959,17 +1110,16 @@ StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* 
     for (int j = 0; j < numLines; ++j)
     {
         auto& line = lines[j];
-        line.highDampState = highDamp[j];
-        line.lowDampState = lowDamp[j];
+        line.highDampState = runs.highDamp[j];
+        line.lowDampState = runs.lowDamp[j];
 
         if constexpr (linesInRange)
         {
-            const auto& run = runs[j];
-            line.lfoSin = run.lfoSin;
-            line.lfoCos = run.lfoCos;
-            line.modulation = run.lfoSin * modulationDepthFrames;
-            line.readPosition = run.readPosition;
-            line.writeIndex = run.writeIndex;
+            line.lfoSin = runs.lfoSin[j];
+            line.lfoCos = runs.lfoCos[j];
+            line.modulation = line.lfoSin * modulationDepthFrames;
+            line.readPosition = runs.readPosition[j];
+            line.writeIndex = writeIndex[j];
             line.output = lineOut[j];
         }
     }
@@ -990,4 +1140,20 @@ StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* 
     }
 
     return peak;
+}
+
+template <bool linesInRange>
+StereoPair ReverbEngine::renderBlockBaseline (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+    return renderBlock<linesInRange, false> (inputs, outputs, numSamples);
+}
+
+template <bool linesInRange>
+StereoPair ReverbEngine::renderBlockAvx2 (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+   #if AURELITH_AVX2_BLOCK_LOOP
+    return renderBlock<linesInRange, true> (inputs, outputs, numSamples);
+   #else
+    return renderBlock<linesInRange, false> (inputs, outputs, numSamples);
+   #endif
 }

@@ -11,6 +11,16 @@
 #include <atomic>
 #include <cstdint>
 
+// Where the compiler can build one function for another instruction set, the block loop is
+// built a second time for AVX2 and chosen at run time; both give the same results bit for bit.
+#if defined (__GNUC__) && defined (__x86_64__)
+ #define AURELITH_AVX2_BLOCK_LOOP 1
+ #define AURELITH_AVX2_TARGET __attribute__ ((target ("avx2")))
+#else
+ #define AURELITH_AVX2_BLOCK_LOOP 0
+ #define AURELITH_AVX2_TARGET
+#endif
+
 /** The reverb and echo processor: pre-delay, an eight-line modulated feedback delay network
     with diffusion and damping, an output band-pass, an echo stage, the output mix and the
     peak and clip metering. One per plug-in instance, driven by its setters and process(). */
@@ -96,8 +106,15 @@ private:
         ring, so the block may run the lines' ticks inline on local copies of their state. */
     bool linesStayWithinOneFold() const noexcept;
 
-    template <bool linesInRange>
+    /** The block loop; with pairedLines, two neighbouring lines share each four-lane operation. */
+    template <bool linesInRange, bool pairedLines>
     StereoPair renderBlock (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
+
+    template <bool linesInRange>
+    StereoPair renderBlockBaseline (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
+
+    template <bool linesInRange>
+    AURELITH_AVX2_TARGET StereoPair renderBlockAvx2 (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
 
     DelayBuffer inputDelay;
     DelayBuffer echo;
