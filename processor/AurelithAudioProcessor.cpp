@@ -39,10 +39,24 @@ int readIntAttribute (const juce::XmlElement& element, juce::StringRef name, int
     return static_cast<int> (negative ? -magnitude : magnitude);
 }
 
-bool hasBoundedNesting (const void* data, int sizeInBytes)
+/** Whether the text of a binary XML blob is safe for JUCE's reader: it steps over a multi-byte
+    character by its lead byte alone, so a malformed one would take it past the text, and deep
+    nesting would exhaust its recursion. */
+bool isSafeStateText (const void* data, int sizeInBytes)
 {
+    if (sizeInBytes <= 8)
+        return true;
+
     const auto* bytes = static_cast<const char*> (data);
-    return std::count (bytes, bytes + sizeInBytes, '<') <= maxTagsInState;
+    const auto textLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+
+    if (textLength <= 0)
+        return true;
+
+    const auto* text = bytes + 8;
+    const auto length = std::min (sizeInBytes - 8, textLength);
+    return std::count (text, text + length, '<') <= maxTagsInState
+        && juce::CharPointer_UTF8::isValidString (text, length);
 }
 } // namespace
 
@@ -371,14 +385,10 @@ void AurelithAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void AurelithAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! hasBoundedNesting (data, sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0 || ! isSafeStateText (data, sizeInBytes))
         return;
 
-    // The text decoder may look up to three bytes past a truncated character; give it zeros.
-    juce::MemoryBlock padded (static_cast<size_t> (sizeInBytes) + 4, true);
-    padded.copyFrom (data, 0, static_cast<size_t> (sizeInBytes));
-
-    const auto element = getXmlFromBinary (padded.getData(), sizeInBytes);
+    const auto element = getXmlFromBinary (data, sizeInBytes);
 
     if (element == nullptr)
         return;

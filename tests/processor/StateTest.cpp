@@ -298,3 +298,23 @@ TEST_F (State, RandomTruncatedAndHostileBlobsLeaveTheProcessorWorking)
     EXPECT_EQ (p.getCurrentProgram(), 30);
     EXPECT_EQ (p.getProgramNameSafe(), reference.getProgramNameSafe());
 }
+
+// Each blob sits in a heap block of exactly its size, so a read past its end shows under ASan.
+TEST_F (State, BlobEndingInsideAMultiByteCharacterIsNotReadPastItsEnd)
+{
+    AurelithAudioProcessor p;
+    p.setCurrentProgram (12);
+
+    for (const auto lead : { 0xc3, 0xe2, 0xf0 })
+    {
+        std::vector<uint8_t> bytes { 'V', 'C', '2', '!', 0, 0, 0, 0, '<', 'a', ' ', 'b', '=', '"' };
+        bytes.push_back (static_cast<uint8_t> (lead));
+        const auto textLength = static_cast<uint32_t> (bytes.size() - 8);
+        std::memcpy (bytes.data() + 4, &textLength, sizeof (textLength));
+
+        const auto exact = std::make_unique<uint8_t[]> (bytes.size());
+        std::memcpy (exact.get(), bytes.data(), bytes.size());
+        p.setStateInformation (exact.get(), static_cast<int> (bytes.size()));
+        EXPECT_EQ (p.getCurrentProgram(), 12);
+    }
+}
