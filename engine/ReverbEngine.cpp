@@ -25,20 +25,24 @@ namespace
 
     bool isUsable (double value) noexcept { return std::isfinite (value); }
 
-    /** Sylvester-order Hadamard row r times the inputs, summed in column order with the signs
-        resolved at compile time. */
-    template <int r, int... c>
-    StereoPair hadamardRow (const StereoPair* in, std::integer_sequence<int, 0, c...>) noexcept
+    /** The unnormalised 8 x 8 Hadamard matrix in Sylvester order times the inputs, as a fast
+        Walsh-Hadamard transform: three butterfly stages, one per bit of the row and column. */
+    __attribute__ ((always_inline)) inline void hadamard (const StereoPair::Vector* in, StereoPair::Vector* out) noexcept
     {
-        auto sum = in[0];
-        ((sum = (__builtin_popcount (static_cast<unsigned> (r & c)) & 1) == 0 ? sum + in[c] : sum - in[c]), ...);
-        return sum;
-    }
+        const auto a0 = in[0] + in[1], a1 = in[0] - in[1], a2 = in[2] + in[3], a3 = in[2] - in[3];
+        const auto a4 = in[4] + in[5], a5 = in[4] - in[5], a6 = in[6] + in[7], a7 = in[6] - in[7];
 
-    template <int... r>
-    __attribute__ ((always_inline)) inline void hadamard (const StereoPair* in, StereoPair* out, std::integer_sequence<int, r...>) noexcept
-    {
-        ((out[r] = hadamardRow<r> (in, std::make_integer_sequence<int, 8> {})), ...);
+        const auto b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+        const auto b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+
+        out[0] = b0 + b4;
+        out[1] = b1 + b5;
+        out[2] = b2 + b6;
+        out[3] = b3 + b7;
+        out[4] = b0 - b4;
+        out[5] = b1 - b5;
+        out[6] = b2 - b6;
+        out[7] = b3 - b7;
     }
 
     /** Holds every diffusion stage's lock for one block: the same exclusion against their
@@ -897,8 +901,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             }
 
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
-            hadamard (reinterpret_cast<const StereoPair*> (diffused), reinterpret_cast<StereoPair*> (mixed),
-                      std::make_integer_sequence<int, numLines> {});
+            hadamard (diffused, mixed);
 
             if (crossOn)
                 mixed[0] = Vector { mixed[0][1], mixed[0][0] };
