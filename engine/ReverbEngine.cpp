@@ -839,7 +839,12 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
 
     auto highCutPair = highCutState.v, lowCutPair = lowCutState.v;
     Vector delayed {}, echoOut {}, peak {};
-    Vector diffused[numLines], mixed[numLines];
+    alignas (32) Vector diffused[numLines];
+    alignas (32) Vector mixed[numLines];
+    alignas (32) Vector stageCoefficient[numLines];
+
+    for (int k = 0; k < numLines; ++k)
+        stageCoefficient[k] = stages[k].coefficient;
     const Quad zero {};
     const QuadIndices laneOffset { 0, 1, 0, 1 };
 
@@ -886,18 +891,45 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
                     delayIndex = 0;
             }
 
-           #pragma GCC unroll 8
-            for (int k = 0; k < numLines; ++k)
+            if constexpr (pairedLines)
             {
-                const auto coefficient = stages[k].coefficient;
-                const auto in = lineOut[order[k]];
-                auto* const slotLeft = ringStart[0][k] + s;
-                auto* const slotRight = ringStart[1][k] + s;
-                const auto y = roundedToFloat (Vector { *slotLeft, *slotRight } - coefficient * in);
-                const auto back = y * coefficient + in;
-                *slotLeft = back[0];
-                *slotRight = back[1];
-                diffused[k] = y;
+                using QuadFloats = float __attribute__ ((vector_size (16)));
+
+               #pragma GCC unroll 4
+                for (int k = 0; k < numLines; k += 2)
+                {
+                    Quad coefficient, in;
+                    loadQuad (coefficient, stageCoefficient + k);
+                    join (in, lineOut[order[k]], lineOut[order[k + 1]]);
+                    auto* const slotA = ringStart[0][k] + s;
+                    auto* const slotB = ringStart[1][k] + s;
+                    auto* const slotC = ringStart[0][k + 1] + s;
+                    auto* const slotD = ringStart[1][k + 1] + s;
+                    const Quad ring { *slotA, *slotB, *slotC, *slotD };
+                    const auto y = __builtin_convertvector (__builtin_convertvector (ring - coefficient * in, QuadFloats), Quad);
+                    const auto back = y * coefficient + in;
+                    *slotA = back[0];
+                    *slotB = back[1];
+                    *slotC = back[2];
+                    *slotD = back[3];
+                    storeQuad (diffused + k, y);
+                }
+            }
+            else
+            {
+               #pragma GCC unroll 8
+                for (int k = 0; k < numLines; ++k)
+                {
+                    const auto coefficient = stages[k].coefficient;
+                    const auto in = lineOut[order[k]];
+                    auto* const slotLeft = ringStart[0][k] + s;
+                    auto* const slotRight = ringStart[1][k] + s;
+                    const auto y = roundedToFloat (Vector { *slotLeft, *slotRight } - coefficient * in);
+                    const auto back = y * coefficient + in;
+                    *slotLeft = back[0];
+                    *slotRight = back[1];
+                    diffused[k] = y;
+                }
             }
 
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
