@@ -945,6 +945,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
                 Quad delayedTwice;
                 join (delayedTwice, delayed, delayed);
 
+               #pragma GCC unroll 4
                 for (int j = 0; j < numLines; j += 2)
                 {
                     Quad in, highDamp, lowDamp, highDampCoeff, lowDampCoeff, decay;
