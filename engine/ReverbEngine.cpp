@@ -645,6 +645,13 @@ namespace
         std::memcpy (reinterpret_cast<char*> (&q) + sizeof (first), &second, sizeof (second));
     }
 
+    // Lane by lane, which the compiler folds into one widening instruction where it has one.
+    template <typename FourValues>
+    inline void widen (Quad& q, const FourValues& v) noexcept
+    {
+        q = Quad { static_cast<double> (v[0]), static_cast<double> (v[1]), static_cast<double> (v[2]), static_cast<double> (v[3]) };
+    }
+
     inline Vector firstOf (const Quad& q) noexcept  { return Vector { q[0], q[1] }; }
     inline Vector secondOf (const Quad& q) noexcept { return Vector { q[2], q[3] }; }
 
@@ -987,7 +994,9 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
 
                         const auto whole = __builtin_convertvector (position, QuadIndices);
                         const auto nextWhole = __builtin_convertvector (next, QuadIndices);
-                        const auto fraction = position - __builtin_convertvector (whole, Quad);
+                        Quad truncated;
+                        widen (truncated, whole);
+                        const auto fraction = position - truncated;
                         const auto at = whole + whole + laneOffset;
                         const auto nextAt = nextWhole + nextWhole + laneOffset;
                         const auto* const a = runs.frames[j];
