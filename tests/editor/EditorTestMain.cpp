@@ -4,9 +4,19 @@
 
 #include <optional>
 
+#if defined(__SANITIZE_ADDRESS__)
+ #include <dlfcn.h>
+#endif
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+   #if defined(__SANITIZE_ADDRESS__)
+    // Keeps Mesa's software driver mapped until exit, so that LeakSanitizer can name its
+    // leaks and lsan.supp can pass over them; unloaded, they show as an unknown module.
+    dlopen ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+   #endif
 
     // Listing the tests at build time needs no display.
     std::optional<juce::ScopedJuceInitialiser_GUI> gui;
