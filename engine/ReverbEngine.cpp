@@ -639,10 +639,10 @@ namespace
         x -= reinterpret_cast<Quad> (reinterpret_cast<QuadMask> (amount) & when);
     }
 
+    // Built in registers: two narrow stores read back as one wide load would stall the pipeline.
     inline void join (Quad& q, Vector first, Vector second) noexcept
     {
-        std::memcpy (&q, &first, sizeof (first));
-        std::memcpy (reinterpret_cast<char*> (&q) + sizeof (first), &second, sizeof (second));
+        q = Quad { first[0], first[1], second[0], second[1] };
     }
 
     // Lane by lane, which the compiler folds into one widening instruction where it has one.
@@ -956,7 +956,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
                 for (int j = 0; j < numLines; j += 2)
                 {
                     Quad in, highDamp, lowDamp, highDampCoeff, lowDampCoeff, decay;
-                    loadQuad (in, mixed + j);
+                    join (in, mixed[j], mixed[j + 1]);
                     loadQuad (highDamp, runs.highDamp + j);
                     loadQuad (lowDamp, runs.lowDamp + j);
                     loadQuad (highDampCoeff, runs.highDampCoeff + j);
