@@ -660,20 +660,20 @@ namespace
         jumps and every position stays within one fold of its ring. */
     struct LineRuns
     {
-        alignas (32) Vector highDamp[8];
-        alignas (32) Vector lowDamp[8];
-        alignas (32) Vector highDampCoeff[8];
-        alignas (32) Vector lowDampCoeff[8];
-        alignas (32) Vector decay[8];
-        alignas (32) Vector lfoSin[8];
-        alignas (32) Vector lfoCos[8];
-        alignas (32) Vector stepCos[8];
-        alignas (32) Vector stepSin[8];
-        alignas (32) Vector readPosition[8];
-        alignas (32) Vector pitchRatio[8];
-        alignas (32) Vector length[8];
-        alignas (32) Vector negativeLength[8];
-        double* frames[8];
+        alignas (32) Vector highDamp[ReverbEngine::numLines];
+        alignas (32) Vector lowDamp[ReverbEngine::numLines];
+        alignas (32) Vector highDampCoeff[ReverbEngine::numLines];
+        alignas (32) Vector lowDampCoeff[ReverbEngine::numLines];
+        alignas (32) Vector decay[ReverbEngine::numLines];
+        alignas (32) Vector lfoSin[ReverbEngine::numLines];
+        alignas (32) Vector lfoCos[ReverbEngine::numLines];
+        alignas (32) Vector stepCos[ReverbEngine::numLines];
+        alignas (32) Vector stepSin[ReverbEngine::numLines];
+        alignas (32) Vector readPosition[ReverbEngine::numLines];
+        alignas (32) Vector pitchRatio[ReverbEngine::numLines];
+        alignas (32) Vector length[ReverbEngine::numLines];
+        alignas (32) Vector negativeLength[ReverbEngine::numLines];
+        double* frames[ReverbEngine::numLines];
     };
 
     inline void loadQuad (Quad& q, const Vector* firstOfTwo) noexcept    { std::memcpy (&q, firstOfTwo, sizeof (q)); }
