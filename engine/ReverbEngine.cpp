@@ -752,7 +752,7 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
     {
         const bool inRange = linesStayWithinOneFold();
 
-        if (cpuHasAvx2)
+        if (cpuHasAvx2 && wideBlockLoopAllowed)
             blockPeak = inRange ? renderBlockAvx2<true> (inputs, outputs, numSamples) : renderBlockAvx2<false> (inputs, outputs, numSamples);
         else
             blockPeak = inRange ? renderBlockBaseline<true> (inputs, outputs, numSamples) : renderBlockBaseline<false> (inputs, outputs, numSamples);

@@ -36,6 +36,10 @@ public:
     void prepare (double newSampleRate);
     void reset();
 
+    /** Lets process() use the AVX2 block loop where the processor has one (the default). Both
+        loops give the same results; turning it off runs the baseline loop on any machine. */
+    void setWideBlockLoopAllowed (bool allowed) noexcept { wideBlockLoopAllowed = allowed; }
+
     /** Renders one block; inputs and outputs may be the same channels (in place), and both
         inputs (and both outputs) may be the same channel for a mono bus. */
     void process (const float* const* inputs, float* const* outputs, int numSamples);
@@ -84,6 +88,7 @@ public:
     static constexpr int32_t maxEchoFrames = (64 * 1024 * 1024) / static_cast<int32_t> (sizeof (StereoPair));
 
 private:
+    bool wideBlockLoopAllowed = true;
     enum class EchoMode { none, milliseconds, beats };
 
     double nextRandom() noexcept;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 // The first frames of impulse responses, stored as little-endian float32 pairs, so that no
 // later change (speed work included) alters the sound unnoticed. UPDATE_GOLDEN=1 rewrites them.
@@ -58,9 +59,10 @@ namespace
         { "CrossMonoAndPitchDown", "impulse_response_48000_cross_mono.f32", 48000.0, 25600, 512, crossMonoAndPitchDown, { 0.9, 0.1 } },
     };
 
-    std::vector<float> renderGolden (const GoldenCase& c)
+    std::vector<float> renderGolden (const GoldenCase& c, bool wideLoop)
     {
         EngineRig rig (0.0);
+        rig.engine->setWideBlockLoopAllowed (wideLoop);
         c.configure (rig);
         rig.engine->prepare (c.sampleRate);
 
@@ -95,16 +97,15 @@ namespace
         return out;
     }
 
-    void PrintTo (const GoldenCase& c, std::ostream* os) { *os << c.name; }
-
-    class ReverbEngineGolden : public ::testing::TestWithParam<GoldenCase> {};
+    // Each case runs on the AVX2 block loop (where the machine has AVX2) and on the baseline loop.
+    class ReverbEngineGolden : public ::testing::TestWithParam<std::tuple<GoldenCase, bool>> {};
 }
 
 TEST_P (ReverbEngineGolden, ImpulseResponseMatchesTheStoredOneBitForBit)
 {
-    const auto& c = GetParam();
+    const auto& [c, wideLoop] = GetParam();
     const auto goldenPath = std::string (AURELITH_TEST_DATA_DIR) + "/engine/" + c.fileName;
-    const auto rendered = renderGolden (c);
+    const auto rendered = renderGolden (c, wideLoop);
 
     if (const char* update = std::getenv ("UPDATE_GOLDEN"); update != nullptr && std::string (update) == "1")
     {
@@ -143,5 +144,8 @@ TEST_P (ReverbEngineGolden, ImpulseResponseMatchesTheStoredOneBitForBit)
     EXPECT_GT (nonZeroTail, rendered.size() / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P (Settings, ReverbEngineGolden, ::testing::ValuesIn (goldenCases),
-                          [] (const ::testing::TestParamInfo<GoldenCase>& param) { return std::string (param.param.name); });
+INSTANTIATE_TEST_SUITE_P (Settings, ReverbEngineGolden, ::testing::Combine (::testing::ValuesIn (goldenCases), ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<std::tuple<GoldenCase, bool>>& param)
+                          {
+                              return std::string (std::get<0> (param.param).name) + (std::get<1> (param.param) ? "WideLoop" : "BaselineLoop");
+                          });
