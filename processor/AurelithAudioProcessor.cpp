@@ -31,10 +31,11 @@ int readIntAttribute (const juce::XmlElement& element, juce::StringRef name, int
     if (negative)
         ++text;
 
+    const auto largest = static_cast<long long> (std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     long long magnitude = 0;
 
     for (auto c = *text; c >= '0' && c <= '9'; c = *++text)
-        magnitude = std::min (magnitude * 10 + (c - '0'), static_cast<long long> (std::numeric_limits<int>::max()));
+        magnitude = std::min (magnitude * 10 + (c - '0'), largest);
 
     return static_cast<int> (negative ? -magnitude : magnitude);
 }
@@ -342,18 +343,20 @@ void AurelithAudioProcessor::loadProgramFromXml (const juce::XmlElement* element
     if (element == nullptr || element->getNumAttributes() == 0)
         return;
 
-    uiHeight = std::clamp (readIntAttribute (*element, "uiHeight", 0), 0, maxUiHeight);
+    // Kept as given: the editor keeps its own size within its limits when it applies it.
+    uiHeight = readIntAttribute (*element, "uiHeight", 0);
 
-    // An index outside the bank counts as missing.
-    auto index = readIntAttribute (*element, "currentProgram", 0);
-    if (index < 0 || index >= getNumPrograms())
-        index = 0;
-
-    currentProgram = index;
+    // An index outside the bank names no factory program: fall back to program 0, so hosts never
+    // see an index they cannot list, but leave program 0's name alone.
+    const auto storedIndex = readIntAttribute (*element, "currentProgram", 0);
+    const bool indexInBank = storedIndex >= 0 && storedIndex < getNumPrograms();
+    currentProgram = indexInBank ? storedIndex : 0;
 
     const auto name = element->getStringAttribute ("programName");
     setProgramNameSafe (name);
-    changeProgramName (index, name);
+
+    if (indexInBank)
+        changeProgramName (storedIndex, name);
 
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

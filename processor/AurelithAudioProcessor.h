@@ -65,9 +65,6 @@ public:
     /** The beat-synced echo is in force. */
     bool isBeatSyncOn() const noexcept;
 
-    /** The largest editor height kept from a state or program; larger ones are clamped. */
-    static constexpr int maxUiHeight = 1200;
-
     const juce::String stateTagName;
     std::unique_ptr<ReverbEngine> reverbEngine;
     std::unique_ptr<FactoryPresetBank> factoryPresets;

@@ -75,7 +75,7 @@ TEST_P (EditorRestoreTest, RestoredStateResizesOpenEditorWithinLimitsAndKeepsSto
 
     EXPECT_EQ (editor->getWidth(), width);
     EXPECT_EQ (editor->getHeight(), height);
-    EXPECT_EQ (processor->uiHeight, juce::jmin (storedHeight, AurelithAudioProcessor::maxUiHeight))
+    EXPECT_EQ (processor->uiHeight, storedHeight)
         << "the editor leaves the stored height as the state gave it";
 }
 

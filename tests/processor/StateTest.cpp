@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include <limits>
 #include <vector>
 
 using State = ProcessorTest;
@@ -198,9 +199,9 @@ TEST_P (BadStateAttributes, GiveASafeDefinedResult)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, BadStateAttributes, ::testing::Values (
-    BadAttributeCase { "uiHeight=\"-40\"", 0, 0, true, 0 },
-    BadAttributeCase { "uiHeight=\"99999999999\"", AurelithAudioProcessor::maxUiHeight, 0, true, 0 },
-    BadAttributeCase { "uiHeight=\"-2147483648\"", 0, 0, true, 0 },
+    BadAttributeCase { "uiHeight=\"-40\"", -40, 0, true, 0 },
+    BadAttributeCase { "uiHeight=\"99999999999\"", std::numeric_limits<int>::max(), 0, true, 0 },
+    BadAttributeCase { "uiHeight=\"-2147483648\"", std::numeric_limits<int>::min(), 0, true, 0 },
     BadAttributeCase { "uiHeight=\"tall\"", 0, 0, true, 0 },
     BadAttributeCase { "uiHeight=\"800\" currentProgram=\"64\"", 800, 0, true, 0 },
     BadAttributeCase { "currentProgram=\"-3\"", 0, 0, true, 0 },
@@ -213,6 +214,15 @@ INSTANTIATE_TEST_SUITE_P (Cases, BadStateAttributes, ::testing::Values (
     BadAttributeCase { "parDecay=\"soft\"", 0, 0, false, 0.0f },
     BadAttributeCase { "parDecay=\"7.5\" parBeats=\"5\" parCategory=\"-2\"", 0, 0, false, 1.0f },
     BadAttributeCase { "parDecay=\"-1e300\"", 0, 0, false, 0.0f }));
+
+TEST_F (State, AnIndexOutsideTheBankSelectsProgramZeroWithoutRenamingIt)
+{
+    AurelithAudioProcessor p;
+    restoreState (p, stateBlobFromText ("<Aurelith_4 currentProgram=\"64\" programName=\"Mine\"/>"));
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramNameSafe(), "Mine");
+    EXPECT_EQ (p.getProgramName (0), "Church Ambience");
+}
 
 TEST_F (State, OutOfRangeSwitchValuesAreClampedIntoTheNormalisedRange)
 {
@@ -244,8 +254,6 @@ TEST_F (State, RandomTruncatedAndHostileBlobsLeaveTheProcessorWorking)
 
         ASSERT_GE (p.getCurrentProgram(), 0);
         ASSERT_LT (p.getCurrentProgram(), 64);
-        ASSERT_GE (p.uiHeight.load(), 0);
-        ASSERT_LE (p.uiHeight.load(), AurelithAudioProcessor::maxUiHeight);
 
         juce::AudioBuffer<float> buffer (2, 128);
         for (int c = 0; c < 2; ++c)
