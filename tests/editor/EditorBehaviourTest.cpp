@@ -199,6 +199,7 @@ TEST_F (EditorBehaviourTest, MenuResultsToggleHelpAndAnimationAndChooseAPrograms
 
 TEST_F (EditorBehaviourTest, MenuResultAfterTheEditorIsGoneDoesNothing)
 {
+    AURELITH_SKIP_DESKTOP_UNDER_TSAN();
     openEditor();
     editor->setVisible (true);
     editor->addToDesktop (0);

@@ -12,6 +12,7 @@ void showOnDesktop (juce::Component& editor)
 
 TEST (EditorLifecycleTest, OpensAndClosesManyTimesOnOneInstance)
 {
+    AURELITH_SKIP_DESKTOP_UNDER_TSAN();
     AurelithAudioProcessor processor;
 
     for (int i = 0; i < 200; ++i)
@@ -27,6 +28,7 @@ TEST (EditorLifecycleTest, OpensAndClosesManyTimesOnOneInstance)
 
 TEST (EditorLifecycleTest, SeveralInstancesWithOpenEditorsAndInstanceGoneRightAfterItsEditor)
 {
+    AURELITH_SKIP_DESKTOP_UNDER_TSAN();
     std::vector<std::unique_ptr<AurelithAudioProcessor>> processors;
     std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
 
@@ -57,6 +59,7 @@ TEST (EditorLifecycleTest, SeveralInstancesWithOpenEditorsAndInstanceGoneRightAf
 
 TEST (EditorLifecycleTest, ProgramChangeAndStateRestoreWhileOpen)
 {
+    AURELITH_SKIP_DESKTOP_UNDER_TSAN();
     AurelithAudioProcessor processor;
     juce::MemoryBlock state;
     processor.setCurrentProgram (40);
@@ -99,6 +102,7 @@ void saveSnapshot (int width, int height)
 
 TEST (EditorSnapshotTest, SavesSnapshotsAtSmallAndFullSize)
 {
+    AURELITH_SKIP_DESKTOP_UNDER_TSAN();
     saveSnapshot (436, 511);
     saveSnapshot (1024, 1200);
 }

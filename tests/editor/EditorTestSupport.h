@@ -7,6 +7,15 @@
 
 #include <memory>
 
+// On the desktop the editor's display attaches an OpenGL context. Mesa's software driver and
+// Xlib under it lock and run threads in ways ThreadSanitizer misreads (double locks, inverted
+// lock orders inside libX11), so those tests run in the other trees only.
+#if defined(__SANITIZE_THREAD__)
+ #define AURELITH_SKIP_DESKTOP_UNDER_TSAN() GTEST_SKIP() << "OpenGL on the desktop is not checked under ThreadSanitizer"
+#else
+ #define AURELITH_SKIP_DESKTOP_UNDER_TSAN() (void) 0
+#endif
+
 namespace EditorTest
 {
 /** Delivers pending messages and timer callbacks for about the given time. */

@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P (Files, BadProgramFileTest,
 
 TEST_F (ProgramFileTest, UnwritableFileIsReportedAndNotClaimedAsSaved)
 {
+    AURELITH_SKIP_DESKTOP_UNDER_TSAN();
     editor->setVisible (true);
     editor->addToDesktop (0);
     const auto file = directory.getChildFile ("no-such-folder").getChildFile ("lost.pgm");
@@ -124,6 +125,7 @@ TEST_F (ProgramFileTest, UnwritableFileIsReportedAndNotClaimedAsSaved)
 
 TEST_F (ProgramFileTest, DialogsOfferProgramFilesAndReplaceTheirChooser)
 {
+    AURELITH_SKIP_DESKTOP_UNDER_TSAN();
     editor->setVisible (true);
     editor->addToDesktop (0);
 
