@@ -25,6 +25,20 @@ namespace
 
     bool isUsable (double value) noexcept { return std::isfinite (value); }
 
+    // The time constant of a damping amount: the large value stands for "no damping", where the
+    // small one would scale to it; 0 at full damping.
+    double dampingTimeConstant (double amount, double small, double large) noexcept
+    {
+        const double squared = (1.0 - amount) * (1.0 - amount);
+        return squared == 1.0 ? large : small * squared;
+    }
+
+    // 0.001^(d / (sr * a)): the part of a damping filter's state that one pass through the line keeps.
+    double dampingFactor (double delayFrames, double rate, double timeConstant) noexcept
+    {
+        return timeConstant == 0.0 ? 0.0 : std::exp2 (delayFrames * std::log2 (0.001) / (rate * timeConstant));
+    }
+
     /** The unnormalised 8 x 8 Hadamard matrix in Sylvester order times the inputs, as a fast
         Walsh-Hadamard transform: three butterfly stages, one per bit of the row and column. */
     __attribute__ ((always_inline)) inline void hadamard (const StereoPair::Vector* in, StereoPair::Vector* out) noexcept
@@ -362,15 +376,12 @@ void ReverbEngine::applyHighDamp (double amount) noexcept
     if (std::isnan (amount))
         return;
 
-    const double h = std::clamp (amount, 0.0, 1.0);
-    const double squared = (1.0 - h) * (1.0 - h);
-    const double timeConstant = squared == 1.0 ? 20000.0 : 20.0 * squared;
+    const double timeConstant = dampingTimeConstant (std::clamp (amount, 0.0, 1.0), 20.0, 20000.0);
     const double rate = sampleRate.load (std::memory_order_relaxed);
 
     for (auto& line : lines)
         for (int lane = 0; lane < 2; ++lane)
-            line.highDampCoeff.set (lane, timeConstant == 0.0 ? 0.0
-                                                              : std::exp2 (line.delayLength[lane] * std::log2 (0.001) / (rate * timeConstant)));
+            line.highDampCoeff.set (lane, dampingFactor (line.delayLength[lane], rate, timeConstant));
 }
 
 void ReverbEngine::applyLowDamp (double amount) noexcept
@@ -378,15 +389,12 @@ void ReverbEngine::applyLowDamp (double amount) noexcept
     if (std::isnan (amount))
         return;
 
-    const double l = std::clamp (amount, 0.0, 1.0);
-    const double squared = (1.0 - l) * (1.0 - l);
-    const double timeConstant = squared == 1.0 ? 200000.0 : 200.0 * squared;
+    const double timeConstant = dampingTimeConstant (std::clamp (amount, 0.0, 1.0), 200.0, 200000.0);
     const double rate = sampleRate.load (std::memory_order_relaxed);
 
     for (auto& line : lines)
         for (int lane = 0; lane < 2; ++lane)
-            line.lowDampCoeff.set (lane, timeConstant == 0.0 ? 1.0
-                                                             : 1.0 - std::exp2 (line.delayLength[lane] * std::log2 (0.001) / (rate * timeConstant)));
+            line.lowDampCoeff.set (lane, 1.0 - dampingFactor (line.delayLength[lane], rate, timeConstant));
 }
 
 void ReverbEngine::applyInputDelay (double ms)
