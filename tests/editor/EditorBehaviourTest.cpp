@@ -96,7 +96,8 @@ TEST_P (ProgramStepTest, StepsThroughProgramsWithWrapAround)
     processor->setCurrentProgram (c.from);
     openEditor();
     child<juce::ImageButton> (content(), c.button).triggerClick();
-    pumpMessages (150);
+    pumpMessagesUntil ([&] { return child<juce::Label> (content(), "programName").getText() == processor->getProgramName (c.to)
+                                    && ! content().getValuePopup().isVisible(); });
 
     EXPECT_EQ (processor->getCurrentProgram(), c.to);
     EXPECT_EQ (child<juce::Label> (content(), "programName").getText(), processor->getProgramName (c.to));
@@ -235,7 +236,7 @@ TEST_F (EditorBehaviourTest, TimerRefreshesTheNameAfterAProgramLoadWithoutRenami
     sendMouseEnter (content(), *findChild (content(), "parDecay"));
 
     processor->setCurrentProgram (20);
-    pumpMessages (250);
+    pumpMessagesUntil ([&] { return label.getText() == processor->getProgramName (20) && ! content().getValuePopup().isVisible(); });
 
     EXPECT_EQ (label.getText(), processor->getProgramName (20));
     EXPECT_FALSE (content().getValuePopup().isVisible());

@@ -75,8 +75,9 @@ TEST (EditorLifecycleTest, ProgramChangeAndStateRestoreWhileOpen)
         processor.setCurrentProgram (i * 6);
         pumpMessages (20);
         processor.setStateInformation (state.getData(), (int) state.getSize());
-        pumpMessages (120);
-        EXPECT_EQ (EditorTest::child<juce::Label> (content, "programName").getText(), processor.getProgramName (40));
+        auto& label = EditorTest::child<juce::Label> (content, "programName");
+        EditorTest::pumpMessagesUntil ([&] { return label.getText() == processor.getProgramName (40); });
+        EXPECT_EQ (label.getText(), processor.getProgramName (40));
     }
 
     editor.reset();

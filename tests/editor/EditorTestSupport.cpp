@@ -18,6 +18,16 @@ void pumpMessages (int milliseconds)
     } while (juce::Time::getMillisecondCounter() < end);
 }
 
+bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (10);
+
+    return done();
+}
+
 juce::Component* findChild (juce::Component& parent, const juce::String& name)
 {
     for (auto* c : parent.getChildren())

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 // On the desktop the editor's display attaches an OpenGL context. Mesa's software driver and
@@ -20,6 +21,10 @@ namespace EditorTest
 {
 /** Delivers pending messages and timer callbacks for about the given time. */
 void pumpMessages (int milliseconds);
+
+/** Delivers pending messages until done() holds or the time is up; returns done(). For steps
+    that wait on a timer, so that a slow machine (a sanitizer build under load) is not a failure. */
+bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMilliseconds = 5000);
 
 juce::Component* findChild (juce::Component& parent, const juce::String& name);
 
