@@ -45,12 +45,15 @@ int main (void)
 CODE
 cc -o "$work/atoms" "$work/atoms.c" -lX11
 
-number=99
-while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do number=$((number + 1)); done
-export DISPLAY=":${number}"
-
-Xvfb "$DISPLAY" -screen 0 1600x1400x24 -noreset -nolisten tcp +extension GLX > "$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to the pipe once it listens, so runs
+# started side by side never share (or take down) one another's server.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1600x1400x24 -noreset -nolisten tcp +extension GLX 3> "$work/displayfd" > "$work/xvfb.log" 2>&1 &
 server_pid=$!
+number=""
+read -r -t 30 number < "$work/displayfd" || true
+if [ -z "$number" ]; then cat "$work/xvfb.log"; exit 1; fi
+export DISPLAY=":${number}"
 
 for _ in $(seq 1 100); do
     if "$work/atoms" 2> /dev/null; then break; fi
