@@ -138,7 +138,12 @@ namespace RenderTool
 
     inline std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     {
-        return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
+        auto stream = file.createInputStream();
+
+        if (stream == nullptr)
+            return {};
+
+        return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (stream.release(), true));
     }
 
     inline juce::AudioBuffer<float> readAll (juce::AudioFormatReader& reader)

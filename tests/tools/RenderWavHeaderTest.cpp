@@ -214,8 +214,11 @@ namespace
                            [] { return riff ({ chunk ("fmt ", extensibleFormat (3, 2, 32)), chunk ("data", samples (Encoding::float32, 2, numFramesPresent)) }); },
                            2, numFramesPresent },
         HeaderFramesCase { "Rf64",
-                           [] { juce::MemoryOutputStream sizes;
-                                sizes.writeInt64 (0); sizes.writeInt64 (numFramesPresent * 2); sizes.writeInt64 (numFramesPresent); sizes.writeInt (0);
+                           [] { // The real sizes: the RIFF's after its first eight bytes, the data chunk's, the frames.
+                                constexpr int dataBytes = numFramesPresent * 2;
+                                juce::MemoryOutputStream sizes;
+                                sizes.writeInt64 (4 + (8 + 28) + (8 + 16) + (8 + dataBytes)); sizes.writeInt64 (dataBytes);
+                                sizes.writeInt64 (numFramesPresent); sizes.writeInt (0);
                                 return riff ({ chunk ("ds64", sizes.getMemoryBlock()), chunk ("fmt ", pcm16Format (1)),
                                                chunk ("data", samples (Encoding::pcm16, 1, numFramesPresent), 0xffffffffu) }, "RF64"); },
                            1, numFramesPresent }),
