@@ -18,7 +18,7 @@ namespace
         fs::file_type ownType, type;
         fs::path linkText;
         fs::perms perms;
-        juce::MemoryBlock bytes;
+        std::string bytes;
 
         bool operator== (const PathState& other) const
         {
@@ -30,7 +30,7 @@ namespace
     void PrintTo (const PathState& state, std::ostream* os)
     {
         *os << "type " << static_cast<int> (state.ownType) << " leading to " << static_cast<int> (state.type)
-            << ", perms " << std::oct << static_cast<int> (state.perms) << std::dec << ", " << state.bytes.getSize() << " bytes";
+            << ", perms " << std::oct << static_cast<int> (state.perms) << std::dec << ", " << state.bytes.size() << " bytes";
     }
 
     PathState stateOf (const juce::File& file)
@@ -42,8 +42,8 @@ namespace
         if (state.ownType == fs::file_type::symlink)
             state.linkText = fs::read_symlink (path, error);
 
-        if (state.type == fs::file_type::regular)
-            file.loadFileAsData (state.bytes);
+        if (juce::MemoryBlock data; state.type == fs::file_type::regular && file.loadFileAsData (data) && ! data.isEmpty())
+            state.bytes.assign (static_cast<const char*> (data.getData()), data.getSize());
 
         return state;
     }
