@@ -1,5 +1,6 @@
 #include "tests/tools/RenderToolFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
