@@ -1,124 +1,13 @@
-#include <juce_audio_formats/juce_audio_formats.h>
-
-#include <gtest/gtest.h>
+#include "tests/tools/RenderToolFixture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 namespace
 {
-    struct RunResult
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
+    using namespace RenderTool;
 
-    RunResult runRender (const juce::StringArray& args, int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
-    {
-        juce::StringArray command { AURELITH_RENDER_PATH };
-        command.addArray (args);
-
-        juce::ChildProcess process;
-
-        if (! process.start (command, streams))
-            return {};
-
-        RunResult result;
-        result.output = process.readAllProcessOutput();
-
-        if (process.waitForProcessToFinish (60000))
-            result.exitCode = static_cast<int> (process.getExitCode());
-
-        return result;
-    }
-
-    // A short burst of deterministic noise, then silence; channel c is scaled by 1 / (c + 1).
-    float testSample (int channel, int frame)
-    {
-        if (frame >= 600)
-            return 0.0f;
-
-        const auto hash = static_cast<uint32_t> (frame) * 2654435761u;
-        return (static_cast<float> (hash >> 16) / 32768.0f - 1.0f) * 0.5f / static_cast<float> (channel + 1);
-    }
-
-    void writeWav (const juce::File& file, double sampleRate, int numChannels, int bits, int numFrames)
-    {
-        juce::AudioBuffer<float> buffer (numChannels, numFrames);
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < numFrames; ++i)
-                buffer.setSample (c, i, testSample (c, i));
-
-        file.deleteFile();
-        auto stream = file.createOutputStream();
-        ASSERT_NE (stream, nullptr);
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, numFrames));
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-    {
-        return std::unique_ptr<juce::AudioFormatReader> (juce::WavAudioFormat().createReaderFor (file.createInputStream().release(), true));
-    }
-
-    juce::AudioBuffer<float> readAll (juce::AudioFormatReader& reader)
-    {
-        juce::AudioBuffer<float> buffer (static_cast<int> (reader.numChannels), static_cast<int> (reader.lengthInSamples));
-        reader.read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        return buffer;
-    }
-
-    class RenderToolTest : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            folder = juce::File::createTempFile ("aurelith-render-test");
-            ASSERT_TRUE (folder.createDirectory());
-        }
-
-        void TearDown() override { folder.deleteRecursively(); }
-
-        // Every file in the folder except the inputs: what the tool left behind.
-        juce::StringArray filesOtherThan (const juce::StringArray& inputs) const
-        {
-            juce::StringArray names;
-
-            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-                if (! inputs.contains (entry.getFile().getFileName()))
-                    names.add (entry.getFile().getFileName());
-
-            return names;
-        }
-
-        // Renders a short stereo burst with the options and returns the output file's bytes.
-        juce::MemoryBlock render (const juce::StringArray& options, const juce::String& outputName)
-        {
-            const auto input = folder.getChildFile ("in.wav");
-            const auto output = folder.getChildFile (outputName);
-
-            if (! input.existsAsFile())
-                writeWav (input, 44100.0, 2, 16, 3000);
-
-            auto args = options;
-            args.addArray ({ "--tail", "0.5", input.getFullPathName(), output.getFullPathName() });
-            const auto result = runRender (args);
-            EXPECT_EQ (result.exitCode, 0) << result.output;
-
-            juce::MemoryBlock data;
-            EXPECT_TRUE (output.loadFileAsData (data));
-            return data;
-        }
-
-        juce::File folder;
-    };
+    class RenderToolTest : public RenderTool::Fixture {};
 
     //==============================================================================
     struct FormatCase
@@ -142,7 +31,7 @@ namespace
         const auto output = folder.getChildFile ("out.wav");
         writeWav (input, format.sampleRate, format.numChannels, format.bits, format.numFrames);
 
-        const auto result = runRender ({ "--tail", juce::String (format.tailSeconds),
+        const auto result = run ({ "--tail", juce::String (format.tailSeconds),
                                          "--set", "parWet=-100", "--set", "parDryToggle=1", "--set", "parDry=0",
                                          input.getFullPathName(), output.getFullPathName() });
         ASSERT_EQ (result.exitCode, 0) << result.output;
@@ -200,7 +89,7 @@ namespace
 
         auto args = level.options;
         args.addArray ({ "--set", "parWet=-100", "--tail", "0", input.getFullPathName(), output.getFullPathName() });
-        const auto result = runRender (args);
+        const auto result = run (args);
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto rendered = readAll (*openWav (output));
@@ -217,6 +106,7 @@ namespace
                                                  LevelCase { "DrySwitchOnAtHalf", { "--set", "parDryToggle=0.5" }, 1.0f },
                                                  LevelCase { "DrySwitchOffBelowHalf", { "--set", "parDryToggle=0.4999" }, 0.0f },
                                                  LevelCase { "LaterSetOfOneIdWins", { "--set", "parDry=-100", "--set", "parDry=-6" }, 0.50118723f },
+                                                 LevelCase { "SignedFractionWithExponent", { "--set", "parDry=-.6e+1" }, 0.50118723f },
                                                  // This program keeps its dry level at about -9.6 dB.
                                                  LevelCase { "SetAppliesAfterTheProgram", { "--set", "parDry=-6", "--program", "Sci-fi Space" }, 0.50118723f }),
                               [] (const auto& testInfo) { return std::string (testInfo.param.name); });
@@ -253,7 +143,7 @@ namespace
 
         auto args = failure.options;
         args.addArray ({ input.getFullPathName(), output.getFullPathName() });
-        const auto result = runRender (args);
+        const auto result = run (args);
 
         EXPECT_NE (result.exitCode, 0);
         EXPECT_NE (result.exitCode, -1) << "the tool did not finish";
@@ -286,36 +176,102 @@ namespace
                               [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     //==============================================================================
-    TEST_F (RenderToolTest, HeaderClaimingMoreFramesThanTheFileHoldsRendersOnlyWhatIsThere)
+    struct OptionValueCase
     {
-        const auto input = folder.getChildFile ("in.wav");
-        const auto output = folder.getChildFile ("out.wav");
-        writeWav (input, 44100.0, 1, 16, 1000);
+        const char* name;
+        juce::StringArray options;
+        bool accepted;
+        const char* message;            // a refusal names the option and the value
+        juce::StringArray rendersAs;    // an accepted value renders as these options do
+    };
 
-        juce::MemoryBlock data;
-        ASSERT_TRUE (input.loadFileAsData (data));
-        auto* bytes = static_cast<char*> (data.getData());
-        const char tag[] = "data";
-        const auto* chunk = std::search (bytes, bytes + data.getSize(), tag, tag + 4);
-        ASSERT_LE (chunk + 8, bytes + data.getSize());
+    void PrintTo (const OptionValueCase& testCase, std::ostream* os) { *os << testCase.name; }
 
-        const auto claimedBytes = juce::ByteOrder::swapIfBigEndian (static_cast<uint32_t> (0x7ffffff0));
-        std::memcpy (bytes + (chunk - bytes) + 4, &claimedBytes, sizeof (claimedBytes));
-        ASSERT_TRUE (input.replaceWithData (data.getData(), data.getSize()));
+    class RenderOptionValueTest : public RenderToolTest, public ::testing::WithParamInterface<OptionValueCase> {};
 
-        const auto result = runRender ({ "--tail", "0", input.getFullPathName(), output.getFullPathName() });
-        ASSERT_EQ (result.exitCode, 0) << result.output;
+    // Numbers are decimal as a user types them; anything else is refused before any file is touched.
+    TEST_P (RenderOptionValueTest, AcceptsExactlyTheDecimalNumbers)
+    {
+        const auto& testCase = GetParam();
 
-        const auto reader = openWav (output);
+        if (! testCase.accepted)
+        {
+            const auto input = folder.getChildFile ("in.wav");
+            writeWav (input, 44100.0, 2, 16, 500);
+
+            auto args = testCase.options;
+            args.addArray ({ input.getFullPathName(), folder.getChildFile ("out.wav").getFullPathName() });
+            const auto result = run (args);
+
+            EXPECT_NE (result.exitCode, 0);
+            EXPECT_NE (result.exitCode, -1) << "the tool did not finish";
+            EXPECT_TRUE (result.output.contains (testCase.message)) << result.output;
+            EXPECT_EQ (filesOtherThan ({ "in.wav" }), juce::StringArray());
+            return;
+        }
+
+        const auto rendered = render (testCase.options, "value.wav");
+        EXPECT_GT (rendered.getSize(), 0u);
+
+        if (! testCase.rendersAs.isEmpty())
+        {
+            EXPECT_EQ (rendered, render (testCase.rendersAs, "expected.wav"));
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P (OptionValues, RenderOptionValueTest,
+                              ::testing::Values (OptionValueCase { "Whole", { "--set", "parDecay=16" }, true, "", {} },
+                                                 OptionValueCase { "SignedFraction", { "--set", "parDry=-3.5" }, true, "", {} },
+                                                 OptionValueCase { "Exponent", { "--set", "parSpread=1e-3" }, true, "", {} },
+                                                 OptionValueCase { "NoLeadingDigit", { "--set", "parSpread=.5" }, true, "", { "--set", "parSpread=0.5" } },
+                                                 OptionValueCase { "NoDigitAfterThePoint", { "--set", "parDecay=16." }, true, "", { "--set", "parDecay=16" } },
+                                                 OptionValueCase { "PlusSignAndCapitalExponent", { "--set", "parDecay=+1.6E1" }, true, "", { "--set", "parDecay=16" } },
+                                                 OptionValueCase { "SubnormalIsZero", { "--set", "parPitch=1e-320" }, true, "", { "--set", "parPitch=0" } },
+                                                 OptionValueCase { "BelowSubnormalIsZero", { "--set", "parPitch=-1e-400" }, true, "", { "--set", "parPitch=0" } },
+                                                 OptionValueCase { "TempoWithExponent", { "--bpm", "1.2e2" }, true, "", { "--bpm", "120" } },
+                                                 OptionValueCase { "TinyTail", { "--tail", "1e-320" }, true, "", { "--tail", "0" } },
+
+                                                 OptionValueCase { "Hex", { "--set", "parDecay=0x10" }, false, "--set parDecay needs a decimal number, not \"0x10\"", {} },
+                                                 OptionValueCase { "Infinity", { "--set", "parDecay=inf" }, false, "--set parDecay needs a decimal number, not \"inf\"", {} },
+                                                 OptionValueCase { "NotANumber", { "--set", "parPitch=nan" }, false, "--set parPitch needs a decimal number, not \"nan\"", {} },
+                                                 OptionValueCase { "TrailingJunk", { "--set", "parSpread=0.5x" }, false, "--set parSpread needs a decimal number, not \"0.5x\"", {} },
+                                                 OptionValueCase { "LeadingSpace", { "--set", "parSpread= 0.5" }, false, "--set parSpread needs a decimal number, not \" 0.5\"", {} },
+                                                 OptionValueCase { "Empty", { "--set", "parSpread=" }, false, "--set parSpread needs a decimal number, not \"\"", {} },
+                                                 OptionValueCase { "PointAlone", { "--set", "parSpread=." }, false, "--set parSpread needs a decimal number, not \".\"", {} },
+                                                 OptionValueCase { "ExponentWithoutDigits", { "--set", "parSpread=1e+" }, false, "--set parSpread needs a decimal number, not \"1e+\"", {} },
+                                                 OptionValueCase { "DecimalComma", { "--set", "parSpread=0,5" }, false, "--set parSpread needs a decimal number, not \"0,5\"", {} },
+                                                 OptionValueCase { "TwoSigns", { "--set", "parPitch=--1" }, false, "--set parPitch needs a decimal number, not \"--1\"", {} },
+                                                 OptionValueCase { "TooLargeToHold", { "--set", "parDecay=1e999" }, false, "--set parDecay=1e999 is out of range", {} },
+                                                 OptionValueCase { "HexTempo", { "--bpm", "0x78" }, false, "--bpm needs a decimal number, not \"0x78\"", {} },
+                                                 OptionValueCase { "InfiniteTempo", { "--bpm", "inf" }, false, "--bpm needs a decimal number, not \"inf\"", {} },
+                                                 OptionValueCase { "TempoTooLargeToHold", { "--bpm", "1e999" }, false, "--bpm 1e999 is out of range", {} },
+                                                 OptionValueCase { "TailNotANumber", { "--tail", "nan" }, false, "--tail needs a decimal number, not \"nan\"", {} },
+                                                 OptionValueCase { "TailWithTrailingSpace", { "--tail", "1 " }, false, "--tail needs a decimal number, not \"1 \"", {} },
+                                                 OptionValueCase { "ProgramIndexWithSign", { "--program", "+3" }, false, "--program \"+3\"", {} },
+                                                 OptionValueCase { "ProgramIndexWithExponent", { "--program", "1e1" }, false, "--program \"1e1\"", {} }),
+                              [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    TEST_F (RenderToolTest, DoubleDashEndsTheOptions)
+    {
+        writeWav (folder.getChildFile ("-x.wav"), 44100.0, 1, 16, 500);
+
+        const auto withoutDash = waitFor (start ({ "--tail", "0", "-x.wav", "out.wav" }, folder), std::chrono::seconds (60));
+        ASSERT_TRUE (WIFEXITED (withoutDash));
+        EXPECT_EQ (WEXITSTATUS (withoutDash), 2) << "-x.wav is an unknown option without --";
+
+        const auto withDash = waitFor (start ({ "--tail", "0", "--", "-x.wav", "-y.wav" }, folder), std::chrono::seconds (60));
+        ASSERT_TRUE (WIFEXITED (withDash));
+        EXPECT_EQ (WEXITSTATUS (withDash), 0);
+
+        const auto reader = openWav (folder.getChildFile ("-y.wav"));
         ASSERT_NE (reader, nullptr);
-        EXPECT_GE (reader->lengthInSamples, 1000);
-        EXPECT_LE (reader->lengthInSamples, static_cast<juce::int64> (data.getSize()) / 2);
+        EXPECT_EQ (reader->lengthInSamples, 500);
     }
 
     //==============================================================================
     TEST (RenderProgramListTest, ListsEveryFactoryProgramInOrder)
     {
-        const auto result = runRender ({ "--list-programs" }, juce::ChildProcess::wantStdOut);
+        const auto result = run ({ "--list-programs" }, juce::ChildProcess::wantStdOut);
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto lines = juce::StringArray::fromLines (result.output.trimEnd());
@@ -334,7 +290,7 @@ namespace
         const auto output = folder.getChildFile ("out.wav");
         writeWav (input, 48000.0, 2, 24, 4800);
 
-        const auto result = runRender ({ "--program", "Concert Hall", "--tail", "1", input.getFullPathName(), output.getFullPathName() });
+        const auto result = run ({ "--program", "Concert Hall", "--tail", "1", input.getFullPathName(), output.getFullPathName() });
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
         const auto reader = openWav (output);

@@ -1,4 +1,5 @@
 #include "processor/AurelithAudioProcessor.h"
+#include "tools/render/InterruptSignals.h"
 #include "tools/render/OfflineRenderer.h"
 #include "tools/render/ProcessorSettings.h"
 
@@ -35,11 +36,20 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    if (const auto error = OfflineRenderer (options).run(); error.isNotEmpty())
+    juce::String error;
+    int caughtSignal = 0;
+
     {
-        std::cerr << "aurelith-render: " << error << "\n";
-        return 1;
+        const InterruptSignals interruptSignals;
+        error = OfflineRenderer (options).run();
+        caughtSignal = InterruptSignals::getCaughtSignal();
     }
 
-    return 0;
+    if (error.isNotEmpty())
+        std::cerr << "aurelith-render: " << error << "\n";
+
+    if (caughtSignal != 0)
+        InterruptSignals::endProcess (caughtSignal);
+
+    return error.isEmpty() ? 0 : 1;
 }

@@ -2,16 +2,20 @@
 
 #include "processor/AurelithAudioProcessor.h"
 #include "tools/render/FixedTempoPlayHead.h"
+#include "tools/render/InterruptSignals.h"
+#include "tools/render/OutputTarget.h"
 #include "tools/render/ProcessorSettings.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "tools/render/WavDataReader.h"
+#include "tools/render/WavHeader.h"
 
 #include <cmath>
 #include <memory>
 
 namespace
 {
-    juce::String describe (const juce::File& file) { return file.getFullPathName().quoted(); }
+    juce::String describe (const juce::File& file) { return OutputTarget::describe (file); }
+
+    bool interrupted() { return InterruptSignals::getCaughtSignal() != 0; }
 }
 
 juce::String OfflineRenderer::run()
@@ -35,45 +39,41 @@ juce::String OfflineRenderer::run()
     if (! stream->openedOk())
         return "cannot read " + describe (inputFile) + ": " + stream->getStatus().getErrorMessage();
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    WavHeader header;
 
-    if (reader == nullptr)
-        return describe (inputFile) + " is not a WAV file that can be read";
+    if (const auto error = header.read (*stream); error.isNotEmpty())
+        return describe (inputFile) + " " + error;
 
-    const auto numChannels = static_cast<int> (reader->numChannels);
-    const auto bits = static_cast<int> (reader->bitsPerSample);
-    const auto sampleRate = reader->sampleRate;
-
-    if (numChannels != 1 && numChannels != 2)
-        return describe (inputFile) + " has " + juce::String (numChannels) + " channels; only mono and stereo are rendered";
-
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return describe (inputFile) + " has an unsupported sample format (" + juce::String (bits) + " bits)";
-
-    if (! (sampleRate >= minSampleRate && sampleRate <= maxSampleRate))
-        return describe (inputFile) + " has an unsupported sample rate of " + juce::String (sampleRate) + " Hz";
-
-    // A header may claim more frames than the file holds; what is missing would read as silence.
-    const auto bytesPerFrame = static_cast<juce::int64> (numChannels * bits / 8);
-    const auto inputFrames = juce::jlimit<juce::int64> (0, inputFile.getSize() / bytesPerFrame, reader->lengthInSamples);
+    WavDataReader reader (stream.release(), header);
+    const auto numChannels = header.getNumChannels();
+    const auto sampleRate = header.getSampleRate();
+    const auto inputFrames = header.getNumFrames();
     const auto tailFrames = static_cast<juce::int64> (std::llround (options.getTailSeconds() * sampleRate));
     const auto totalFrames = inputFrames + tailFrames;
 
-    if (! outputFile.getParentDirectory().isDirectory())
-        return "no such folder: " + describe (outputFile.getParentDirectory());
+    OutputTarget target (outputFile);
 
-    juce::TemporaryFile temporary (outputFile, juce::TemporaryFile::useHiddenFile);
+    if (const auto error = target.check (inputFile); error.isNotEmpty())
+        return error;
+
+    const auto interruptedMessage = "interrupted; nothing was written to " + describe (outputFile);
+
+    if (interrupted())
+        return interruptedMessage;
+
+    if (const auto error = target.createTemporary(); error.isNotEmpty())
+        return error;
+
     {
-        auto output = temporary.getFile().createOutputStream();
+        auto output = std::make_unique<juce::FileOutputStream> (target.getTemporaryFile());
 
-        if (output == nullptr || ! output->openedOk())
-            return "cannot write beside " + describe (outputFile);
+        if (! output->openedOk())
+            return "cannot write beside the output " + describe (outputFile) + ": " + output->getStatus().getErrorMessage();
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (output.get(), sampleRate, 2, 32, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (output.get(), sampleRate, 2, 32, {}, 0));
 
         if (writer == nullptr)
-            return "cannot write a WAV file at " + juce::String (sampleRate) + " Hz";
+            return "cannot write a WAV file at " + juce::String (sampleRate) + " Hz to " + describe (outputFile);
 
         output.release();
 
@@ -85,12 +85,15 @@ juce::String OfflineRenderer::run()
 
         for (juce::int64 position = 0; position < totalFrames; position += blockSize)
         {
+            if (interrupted())
+                return interruptedMessage;
+
             const auto numFrames = static_cast<int> (juce::jmin<juce::int64> (blockSize, totalFrames - position));
             const auto framesToRead = static_cast<int> (juce::jlimit<juce::int64> (0, numFrames, inputFrames - position));
             buffer.clear();
 
-            if (framesToRead > 0 && ! reader->read (buffer.getArrayOfWritePointers(), numChannels, position, framesToRead))
-                return "cannot read " + describe (inputFile);
+            if (framesToRead > 0 && ! reader.read (buffer.getArrayOfWritePointers(), numChannels, position, framesToRead))
+                return "cannot read " + describe (inputFile) + ": it is shorter than it was";
 
             // A mono file feeds both channels of the stereo bus.
             if (numChannels == 1)
@@ -100,7 +103,7 @@ juce::String OfflineRenderer::run()
             processor.processBlock (block, midi);
 
             if (! writer->writeFromAudioSampleBuffer (buffer, 0, numFrames))
-                return "cannot write " + describe (temporary.getFile());
+                return "cannot write " + describe (target.getTemporaryFile());
         }
 
         processor.releaseResources();
@@ -109,11 +112,11 @@ juce::String OfflineRenderer::run()
     // The writer's buffered data and header reach the disk only as it closes, unchecked.
     const auto expectedBytes = totalFrames * 2 * static_cast<juce::int64> (sizeof (float));
 
-    if (temporary.getFile().getSize() < expectedBytes)
-        return "cannot write " + describe (temporary.getFile()) + " in full";
+    if (target.getTemporaryFile().getSize() < expectedBytes)
+        return "cannot write " + describe (target.getTemporaryFile()) + " in full";
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot replace " + describe (outputFile);
+    if (interrupted())
+        return interruptedMessage;
 
-    return {};
+    return target.commit();
 }

@@ -4,7 +4,8 @@
 
 /** Runs a WAV file through the plug-in's processor block by block, as a host at the file's rate
     and the given tempo would, and writes the result, input then tail, as a 32-bit float stereo
-    WAV file. The output appears only when it is complete. */
+    WAV file. The output appears only when it is complete (OutputTarget says where it may go); a
+    render interrupted by a signal stops between two blocks and leaves nothing behind. */
 class OfflineRenderer
 {
 public:
@@ -15,10 +16,6 @@ public:
     juce::String run();
 
     static constexpr int blockSize = 512;
-
-    // Rates outside this range are taken for a corrupt header rather than audio.
-    static constexpr double minSampleRate = 8000.0;
-    static constexpr double maxSampleRate = 768000.0;
 
 private:
     const RenderOptions& options;

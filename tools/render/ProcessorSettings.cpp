@@ -22,7 +22,8 @@ juce::String ProcessorSettings::apply (juce::AudioProcessor& processor, const Re
         const auto index = findProgram (processor, options.getProgram());
 
         if (index < 0)
-            return "unknown program " + options.getProgram().quoted() + "; --list-programs lists them";
+            return "--program " + options.getProgram().quoted() + " is neither a factory program's name nor an index 0-"
+                   + juce::String (processor.getNumPrograms() - 1) + "; --list-programs lists them";
 
         processor.setCurrentProgram (index);
     }
@@ -36,7 +37,7 @@ juce::String ProcessorSettings::apply (juce::AudioProcessor& processor, const Re
                 parameter = ranged;
 
         if (parameter == nullptr)
-            return "unknown parameter " + id.quoted();
+            return "unknown parameter " + id.quoted() + " in --set";
 
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }

@@ -4,7 +4,6 @@
 #include "processor/ParameterTable.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -48,17 +47,54 @@ namespace
         return row != parameterTable.end() ? &*row : nullptr;
     }
 
-    bool parseNumber (const juce::String& text, double& result)
-    {
-        const auto utf8 = text.trim().toStdString();
+    bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
-        if (utf8.empty())
+    /** A decimal number as a user types it: an optional sign, digits with an optional decimal
+        point (at least one digit), an optional exponent. No spaces, hex, inf or nan. */
+    bool isDecimalNumber (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+        int digits = 0;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        for (; isDigit (*p); ++p)
+            ++digits;
+
+        if (*p == '.')
+            for (++p; isDigit (*p); ++p)
+                ++digits;
+
+        if (digits == 0)
             return false;
 
-        char* end = nullptr;
-        errno = 0;
-        result = std::strtod (utf8.c_str(), &end);
-        return errno == 0 && end == utf8.c_str() + utf8.size() && std::isfinite (result);
+        if (*p == 'e' || *p == 'E')
+        {
+            ++p;
+
+            if (*p == '+' || *p == '-')
+                ++p;
+
+            if (! isDigit (*p))
+                return false;
+
+            while (isDigit (*p))
+                ++p;
+        }
+
+        return p.isEmpty();
+    }
+
+    /** Reads a decimal number. One too large to hold comes back infinite, which every range
+        check refuses; one too small comes back as the nearest value, zero or subnormal. */
+    bool parseNumber (const juce::String& text, double& result)
+    {
+        if (! isDecimalNumber (text))
+            return false;
+
+        result = std::strtod (text.toRawUTF8(), nullptr);
+        return true;
     }
 
     juce::String formatNumber (double value)
@@ -111,7 +147,7 @@ juce::String RenderOptions::parseParameterValue (const juce::String& assignment)
     double value = 0.0;
 
     if (! parseNumber (text, value))
-        return id + " needs a number, not " + text.quoted();
+        return "--set " + id + " needs a decimal number, not " + text.quoted();
 
     // Compared in single precision, as the parameter holds it: 0.1 is the bottom of parDecay's range.
     const auto single = static_cast<float> (value);
@@ -122,7 +158,7 @@ juce::String RenderOptions::parseParameterValue (const juce::String& assignment)
                        : inLimits;
 
     if (! allowed)
-        return id + "=" + text.trim() + " is out of range (" + describeLimits (*row) + ")";
+        return "--set " + id + "=" + text + " is out of range (" + describeLimits (*row) + ")";
 
     parameterValues.push_back ({ id, single });
     return {};
@@ -131,12 +167,19 @@ juce::String RenderOptions::parseParameterValue (const juce::String& assignment)
 juce::String RenderOptions::parse (const juce::StringArray& args)
 {
     juce::StringArray files;
+    bool optionsEnded = false;
 
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
 
-        if (! arg.startsWith ("-") || arg == "-")
+        if (arg == "--" && ! optionsEnded)
+        {
+            optionsEnded = true;
+            continue;
+        }
+
+        if (optionsEnded || ! arg.startsWith ("-") || arg == "-")
         {
             files.add (arg);
             continue;
@@ -181,9 +224,9 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
 
             case OptionKind::bpm:
                 if (! parseNumber (text, number))
-                    return "--bpm needs a number, not " + text.quoted();
+                    return "--bpm needs a decimal number, not " + text.quoted();
 
-                if (number < minBpm || number > maxBpm)
+                if (! (number >= minBpm && number <= maxBpm))
                     return "--bpm " + text + " is out of range (" + formatNumber (minBpm) + " to " + formatNumber (maxBpm) + ")";
 
                 bpm = number;
@@ -191,9 +234,9 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
 
             case OptionKind::tail:
                 if (! parseNumber (text, number))
-                    return "--tail needs a number, not " + text.quoted();
+                    return "--tail needs a decimal number, not " + text.quoted();
 
-                if (number < 0.0 || number > maxTailSeconds)
+                if (! (number >= 0.0 && number <= maxTailSeconds))
                     return "--tail " + text + " is out of range (0 to " + formatNumber (maxTailSeconds) + " s)";
 
                 tailSeconds = number;
@@ -213,7 +256,7 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
     outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (files[1]);
 
     if (inputFile == outputFile)
-        return "the output file must not be the input file";
+        return "the output " + outputFile.getFullPathName().quoted() + " is the input file";
 
     return {};
 }
@@ -221,15 +264,25 @@ juce::String RenderOptions::parse (const juce::StringArray& args)
 juce::String RenderOptions::getUsage()
 {
     juce::String text;
-    text << "Usage: aurelith-render [options] INPUT.wav OUTPUT.wav\n"
-         << "Renders a 16/24-bit PCM or 32-bit float WAV file (mono or stereo) through the plug-in's processor\n"
-         << "at the file's sample rate and writes a 32-bit float stereo WAV file.\n\nOptions (default in brackets):\n";
+    text << "Usage: aurelith-render [options] [--] INPUT.wav OUTPUT.wav\n"
+         << "Renders an 8/16/24/32-bit PCM or 32-bit float WAV file (mono or stereo) through the plug-in's\n"
+         << "processor at the file's sample rate and writes a 32-bit float stereo WAV file.\n\nOptions (default in brackets):\n";
 
     for (const auto& option : optionTable)
     {
         const auto usage = juce::String (option.name) + (option.argument != nullptr ? juce::String (" ") + option.argument : juce::String());
         text << "  " << usage.paddedRight (' ', 26) << " " << option.description << "\n";
     }
+
+    text << "  " << juce::String ("--").paddedRight (' ', 26) << " ends the options: what follows is a file name, even -x.wav\n"
+         << "\nNumbers are decimal, as in 16, -3.5, .5 or 1e-3.\n"
+         << "\nThe output is written to a hidden temporary file beside it and moved into place when complete;\n"
+         << "Ctrl-C (SIGINT), SIGTERM or SIGHUP stops the render and removes that file. An existing output\n"
+         << "file is replaced and keeps its permission bits. A symbolic link to a file is written through:\n"
+         << "the link stays, the file it points to receives the render. Refused and left as they are: a\n"
+         << "folder, device, FIFO or anything else that is not a regular file, a link to one or to nothing,\n"
+         << "a read-only file (no write permission for its owner; this stops root too), a file in a\n"
+         << "read-only folder, and the input file under another name.\n";
 
     text << "\nParameters for --set (levels of -100 dB are silence; switch-like values are on from 0.5):\n";
 

@@ -1,0 +1,181 @@
+#include "tools/render/OutputTarget.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    const char* describeKind (mode_t mode)
+    {
+        if (S_ISDIR (mode))  return "a folder";
+        if (S_ISCHR (mode))  return "a character device";
+        if (S_ISBLK (mode))  return "a block device";
+        if (S_ISFIFO (mode)) return "a FIFO";
+        if (S_ISSOCK (mode)) return "a socket";
+        return "not a regular file";
+    }
+
+    juce::String describeError (int code) { return juce::String::fromUTF8 (std::strerror (code)); }
+
+    juce::String pathOf (const juce::File& file) { return file.getFullPathName(); }
+
+    // The mode bits stop root too, who may write anything: a file or folder that its owner
+    // has made read-only is not written into.
+    bool isWritable (const juce::File& file, const struct stat& info)
+    {
+        return (info.st_mode & S_IWUSR) != 0 && access (pathOf (file).toRawUTF8(), W_OK) == 0;
+    }
+}
+
+OutputTarget::~OutputTarget()
+{
+    if (temporary != juce::File())
+        unlink (pathOf (temporary).toRawUTF8());
+}
+
+juce::String OutputTarget::check (const juce::File& inputFile)
+{
+    if (auto error = inspect(); error.isNotEmpty())
+        return error;
+
+    struct stat inputInfo;
+
+    // A link or a second name of the input would have the render replace what it reads.
+    if (replacing && stat (pathOf (inputFile).toRawUTF8(), &inputInfo) == 0
+        && inputInfo.st_dev == replacedDevice && inputInfo.st_ino == replacedInode)
+        return "the output " + describe (output) + " is the input file " + describe (inputFile);
+
+    return {};
+}
+
+juce::String OutputTarget::inspect()
+{
+    const auto path = pathOf (output);
+    struct stat info;
+    target = output;
+    replacing = false;
+
+    if (lstat (path.toRawUTF8(), &info) != 0)
+    {
+        if (const auto code = errno; code != ENOENT)
+            return "cannot look at the output " + describe (output) + ": " + describeError (code);
+    }
+    else if (S_ISLNK (info.st_mode))
+    {
+        if (stat (path.toRawUTF8(), &info) != 0)
+        {
+            const auto code = errno;
+            return "the output " + describe (output) + " is a symbolic link to nothing" + (code == ENOENT ? juce::String() : ": " + describeError (code));
+        }
+
+        if (! S_ISREG (info.st_mode))
+            return "the output " + describe (output) + " is a symbolic link to " + describeKind (info.st_mode) + "; only a regular file is replaced";
+
+        char* resolved = realpath (path.toRawUTF8(), nullptr);
+
+        if (resolved == nullptr)
+        {
+            const auto code = errno;
+            return "cannot follow the link " + describe (output) + ": " + describeError (code);
+        }
+
+        target = juce::File (juce::String::fromUTF8 (resolved));
+        std::free (resolved);
+        replacing = true;
+    }
+    else if (! S_ISREG (info.st_mode))
+    {
+        return "the output " + describe (output) + " is " + describeKind (info.st_mode) + "; only a regular file is replaced";
+    }
+    else
+    {
+        replacing = true;
+    }
+
+    if (replacing)
+    {
+        if (! isWritable (target, info))
+            return "the output " + describe (output) + " is read-only; it is left as it is";
+
+        replacedMode = info.st_mode & 0777;
+        replacedOwner = info.st_uid;
+        replacedGroup = info.st_gid;
+        replacedDevice = info.st_dev;
+        replacedInode = info.st_ino;
+    }
+
+    const auto folder = target.getParentDirectory();
+    struct stat folderInfo;
+
+    if (stat (pathOf (folder).toRawUTF8(), &folderInfo) != 0 || ! S_ISDIR (folderInfo.st_mode))
+        return "no such folder: " + describe (folder);
+
+    if (! isWritable (folder, folderInfo))
+        return "the output " + describe (output) + " is in a read-only folder, " + describe (folder);
+
+    return {};
+}
+
+juce::String OutputTarget::createTemporary()
+{
+    const auto folder = target.getParentDirectory();
+    juce::Random random;
+
+    // A new name each time, in case another program took one.
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto candidate = folder.getChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
+                                                    + juce::String::toHexString (random.nextInt64()) + target.getFileExtension());
+        const auto fd = open (pathOf (candidate).toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (fd >= 0)
+        {
+            close (fd);
+            temporary = candidate;
+            return {};
+        }
+
+        if (const auto code = errno; code != EEXIST)
+            return "cannot write beside the output " + describe (output) + ": " + describeError (code);
+    }
+
+    return "cannot write beside the output " + describe (output) + ": no free temporary name";
+}
+
+juce::String OutputTarget::commit()
+{
+    // The output may have changed while the render ran.
+    if (auto error = inspect(); error.isNotEmpty())
+        return error;
+
+    if (replacing)
+    {
+        const auto temporaryPath = pathOf (temporary);
+        const auto* rawPath = temporaryPath.toRawUTF8();
+
+        // Root replacing someone's file gives it back to them; anyone else keeps its group if
+        // they may. Where neither is allowed, the new file is the user's own.
+        [[maybe_unused]] const bool ownerKept = (replacedOwner == geteuid() && replacedGroup == getegid())
+                                                || chown (rawPath, replacedOwner, replacedGroup) == 0
+                                                || chown (rawPath, static_cast<uid_t> (-1), replacedGroup) == 0;
+
+        if (chmod (rawPath, replacedMode) != 0)
+        {
+            const auto code = errno;
+            return "cannot set the permissions of " + describe (temporary) + ": " + describeError (code);
+        }
+    }
+
+    if (rename (pathOf (temporary).toRawUTF8(), pathOf (target).toRawUTF8()) != 0)
+    {
+        const auto code = errno;
+        return "cannot replace " + describe (output) + ": " + describeError (code);
+    }
+
+    temporary = juce::File();
+    return {};
+}
