@@ -30,7 +30,6 @@ enum EffectOpcode : int32_t
 {
     effOpen = 0,
     effClose = 1,
-    effSetProgram = 2,
     effGetParamName = 8,
     effSetSampleRate = 10,
     effSetBlockSize = 11,
@@ -54,29 +53,19 @@ enum HostOpcode : int32_t
 {
     audioMasterAutomate = 0,
     audioMasterVersion = 1,
-    audioMasterCurrentId = 2,
-    audioMasterIdle = 3,
     audioMasterWantMidi = 6,
     audioMasterGetTime = 7,
-    audioMasterProcessEvents = 8,
-    audioMasterIOChanged = 13,
-    audioMasterSizeWindow = 15,
     audioMasterGetSampleRate = 16,
     audioMasterGetBlockSize = 17,
     audioMasterGetCurrentProcessLevel = 23,
     audioMasterGetVendorString = 32,
     audioMasterGetProductString = 33,
     audioMasterGetVendorVersion = 34,
-    audioMasterVendorSpecific = 35,
     audioMasterCanDo = 37,
-    audioMasterGetLanguage = 38,
-    audioMasterUpdateDisplay = 42,
-    audioMasterBeginEdit = 43,
-    audioMasterEndEdit = 44,
-    audioMasterGetInputSpeakerArrangement = 49
+    audioMasterGetLanguage = 38
 };
 
-constexpr int32_t numHostOpcodes = audioMasterGetInputSpeakerArrangement + 1;
+constexpr int32_t numHostOpcodes = 50;
 
 enum EffectFlags : int32_t
 {
@@ -104,27 +93,12 @@ enum TimeInfoFlags : int32_t
     kVstPpqPosValid = 1 << 9,
     kVstTempoValid = 1 << 10,
     kVstBarsValid = 1 << 11,
-    kVstCyclePosValid = 1 << 12,
     kVstTimeSigValid = 1 << 13,
     kVstSmpteValid = 1 << 14,
     kVstClockValid = 1 << 15
 };
 
-enum SmpteFrameRate : int32_t
-{
-    kVstSmpte24fps = 0,
-    kVstSmpte25fps = 1,
-    kVstSmpte2997fps = 2,
-    kVstSmpte30fps = 3,
-    kVstSmpte2997dfps = 4,
-    kVstSmpte30dfps = 5,
-    kVstSmpteFilm16mm = 6,
-    kVstSmpteFilm35mm = 7,
-    kVstSmpte239fps = 10,
-    kVstSmpte249fps = 11,
-    kVstSmpte599fps = 12,
-    kVstSmpte60fps = 13
-};
+constexpr int32_t kVstSmpte25fps = 1;   // a SMPTE frame rate
 
 enum PinFlags : int32_t
 {
