@@ -5,6 +5,10 @@
 #   vst2host/pluginterfaces/vst2.x/  for hosting, over a copy of fst.h whose speaker arrangement
 #                                    holds the 8 slots that JUCE's host code assumes it has
 #
+# Both come from cmake/vst2/aeffectx.h.in, so they agree: where fst has only a placeholder value
+# or a guessed layout for a name that JUCE's VST client uses, the template declares the real one
+# in its place, and static assertions hold every exchanged struct to the real layout.
+#
 # fst.h also notes its open questions with #warning, which GCC reports even from system headers
 # (and a popped pragma does not hide); targets that compile JUCE's VST code add
 # AURELITH_FST_COMPILE_OPTIONS.
