@@ -1,5 +1,9 @@
 #include "EditorTestSupport.h"
 
+#include "editor/InfoPanel.h"
+
+#include <BinaryData.h>
+
 using namespace EditorTest;
 
 namespace
@@ -58,13 +62,29 @@ TEST_F (EditorBehaviourTest, DecayPopupOccupiesItsPlace)
 TEST_F (EditorBehaviourTest, ControlsWithoutAValueShowNoPopup)
 {
     openEditor();
+    auto& popup = content().getValuePopup();
 
     for (auto name : { "MainPanel", "presetUp", "presetDown", "menuButton", "parCategory", "programName",
                        "leftMeter", "rightMeter" })
     {
         SCOPED_TRACE (name);
-        sendMouseEnter (content(), *findChild (content(), name));
-        EXPECT_FALSE (content().getValuePopup().isVisible());
+        auto& control = *findChild (content(), name);
+
+        // Hidden, it stays hidden.
+        popup.setVisible (false);
+        sendMouseEnter (content(), control);
+        EXPECT_FALSE (popup.isVisible());
+
+        // Showing a value, it keeps that value where it is.
+        sendMouseEnter (content(), *findChild (content(), "parDecay"));
+        ASSERT_TRUE (popup.isVisible());
+        const auto text = popup.getText();
+        const auto bounds = popup.getBounds();
+
+        sendMouseEnter (content(), control);
+        EXPECT_TRUE (popup.isVisible());
+        EXPECT_EQ (popup.getText(), text);
+        EXPECT_EQ (popup.getBounds(), bounds);
     }
 }
 
@@ -86,6 +106,8 @@ struct StepCase
     int from, to;
 };
 
+void PrintTo (const StepCase& c, std::ostream* os) { *os << c.button << " from " << c.from << " to " << c.to; }
+
 class ProgramStepTest : public EditorFixture, public ::testing::WithParamInterface<StepCase>
 {
 };
@@ -95,13 +117,22 @@ TEST_P (ProgramStepTest, StepsThroughProgramsWithWrapAround)
     const auto& c = GetParam();
     processor->setCurrentProgram (c.from);
     openEditor();
-    child<juce::ImageButton> (content(), c.button).triggerClick();
-    pumpMessagesUntil ([&] { return child<juce::Label> (content(), "programName").getText() == processor->getProgramName (c.to)
-                                    && ! content().getValuePopup().isVisible(); });
+    auto& label = child<juce::Label> (content(), "programName");
+    auto& popup = content().getValuePopup();
+    sendMouseEnter (content(), *findChild (content(), "parDecay"));
+    ASSERT_TRUE (popup.isVisible());
 
+    // Without the refresh timer, only the step itself can hide the pop-up.
+    content().stopTimer();
+    child<juce::ImageButton> (content(), c.button).triggerClick();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return processor->getCurrentProgram() == c.to; }));
+    EXPECT_FALSE (popup.isVisible());
+
+    // The name on screen follows at the timer's next tick.
+    content().startTimer (100);
+    pumpMessagesUntil ([&] { return label.getText() == processor->getProgramName (c.to); });
+    EXPECT_EQ (label.getText(), processor->getProgramName (c.to));
     EXPECT_EQ (processor->getCurrentProgram(), c.to);
-    EXPECT_EQ (child<juce::Label> (content(), "programName").getText(), processor->getProgramName (c.to));
-    EXPECT_FALSE (content().getValuePopup().isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P (Wrap, ProgramStepTest,
@@ -207,15 +238,34 @@ TEST_F (EditorBehaviourTest, MenuResultAfterTheEditorIsGoneDoesNothing)
     pumpMessages (50);
     const auto program = processor->getCurrentProgram();
 
-    content().buttonClicked (&child<juce::ImageButton> (content(), "menuButton"));
-    EXPECT_GT (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    auto& modal = *juce::ModalComponentManager::getInstance();
 
+    // What the menu does when an item is picked: it leaves its modal state with the item's ID
+    // and hides; the result reaches the editor's callback at the message loop's next turn.
+    auto pickFromOpenMenu = [&] (int itemId)
+    {
+        content().buttonClicked (&child<juce::ImageButton> (content(), "menuButton"));
+        ASSERT_EQ (modal.getNumModalComponents(), 1);
+        auto* menu = modal.getModalComponent (0);
+        ASSERT_NE (menu, nullptr);
+        menu->exitModalState (itemId);
+        menu->setVisible (false);
+    };
+
+    // With the editor open, the picked program is applied.
+    pickFromOpenMenu (EditorBase::menuFirstProgram + 3);
+    pumpMessagesUntil ([&] { return processor->getCurrentProgram() == 3; });
+    ASSERT_EQ (processor->getCurrentProgram(), 3);
+
+    // Picked just before the editor closes, the result arrives when the editor is gone.
+    processor->setCurrentProgram (program);
+    pickFromOpenMenu (EditorBase::menuFirstProgram + 5);
     closeEditor();
     pumpMessages (100);
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 
-    EditorBase::programMenuCallback (EditorBase::menuFirstProgram + 3, nullptr);
+    EXPECT_EQ (modal.getNumModalComponents(), 0);
     EXPECT_EQ (processor->getCurrentProgram(), program);
+    EXPECT_EQ (processor->getProgramNameSafe(), processor->getProgramName (program));
 }
 
 TEST_F (EditorBehaviourTest, EditingTheLabelRenamesTheCurrentProgram)
@@ -258,5 +308,117 @@ TEST_F (EditorBehaviourTest, HelpFollowsTheMouseWhileOn)
     sendMouseEnter (content(), *findChild (content(), "parDecay"));
     EditorBase::programMenuCallback (EditorBase::menuDisplayHelp, &content());
     EXPECT_FALSE (help.isVisible());
+}
+
+TEST_F (EditorBehaviourTest, ChoosingACategoryHidesTheHelpPanel)
+{
+    openEditor();
+    EditorBase::programMenuCallback (EditorBase::menuDisplayHelp, &content());
+    auto& help = *content().getHelpPanel();
+    auto& box = child<juce::ComboBox> (content(), "parCategory");
+
+    sendMouseEnter (content(), box);
+    ASSERT_TRUE (help.isVisible());
+
+    box.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_FALSE (help.isVisible());
+    EXPECT_FLOAT_EQ (normalisedValue (*processor, "parCategory"), 0.5f);
+}
+
+TEST_F (EditorBehaviourTest, WithHelpOnTheCategoryBoxShowsItsHelpAgainWhileTheMouseIsOverIt)
+{
+    AURELITH_SKIP_DESKTOP_UNDER_TSAN();
+    openEditor();
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    pumpMessages (50);
+    EditorBase::programMenuCallback (EditorBase::menuDisplayHelp, &content());
+
+    auto& help = dynamic_cast<InfoPanel&> (*content().getHelpPanel());
+    auto& box = child<juce::ComboBox> (content(), "parCategory");
+    auto* peer = editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // The mouse as the window system reports it, so that components know what lies under it.
+    auto moveMouseOver = [&] (juce::Component& target, juce::Point<int> where)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                editor->getLocalPoint (&target, where).toFloat(), {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    auto componentUnderMouse = [] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(); };
+
+    // Onto the box's arrow, which is the box itself: its own help.
+    moveMouseOver (box, { box.getWidth() - 4, box.getHeight() / 2 });
+    ASSERT_EQ (componentUnderMouse(), &box);
+    EXPECT_TRUE (help.isVisible());
+    EXPECT_EQ (help.getText(), InfoPanel::getHelpText ("parCategory"));
+
+    // On to its text, a child without a name: leaving the box hid the help, and entering
+    // the child while the mouse is still over the box brings it back.
+    moveMouseOver (box, box.getLocalBounds().getCentre());
+    ASSERT_NE (componentUnderMouse(), &box);
+    ASSERT_TRUE (box.isParentOf (componentUnderMouse()));
+    ASSERT_TRUE (componentUnderMouse()->getName().isEmpty());
+    EXPECT_TRUE (help.isVisible());
+    EXPECT_EQ (help.getText(), InfoPanel::getHelpText ("parCategory"));
+
+    // Away from the box, onto the background, which has no name either: no help.
+    moveMouseOver (content(), { 592, 1137 });
+    ASSERT_EQ (componentUnderMouse(), &content());
+    EXPECT_FALSE (help.isVisible());
+}
+
+TEST_F (EditorBehaviourTest, BackgroundCarriesTheBeatTicksWhileBeatSyncIsOn)
+{
+    openEditor();
+    const auto background = juce::ImageCache::getFromMemory (BinaryData::Aurelith_png, BinaryData::Aurelith_pngSize);
+    const auto ticks = juce::ImageCache::getFromMemory (BinaryData::Beat_Ticks_png, BinaryData::Beat_Ticks_pngSize);
+    const juce::Rectangle<int> ticksArea (656, 461, ticks.getWidth(), ticks.getHeight());
+
+    auto paintBackground = [&] (float beats)
+    {
+        setNormalisedValue (*processor, "parBeats", beats);
+        juce::Image image (juce::Image::ARGB, 1024, 1200, true);
+        juce::Graphics g (image);
+        content().paint (g);
+        return image;
+    };
+
+    const auto off = paintBackground (0.0f);
+    const auto on = paintBackground (1.0f);
+    int opaqueTicks = 0;
+
+    for (int y = 0; y < 1200; y += 1)
+    {
+        for (int x = 0; x < 1024; x += 1)
+        {
+            const auto plain = background.getPixelAt (x, y);
+            ASSERT_EQ (off.getPixelAt (x, y), plain) << x << ", " << y;
+
+            if (! ticksArea.contains (x, y))
+            {
+                ASSERT_EQ (on.getPixelAt (x, y), plain) << x << ", " << y;
+                continue;
+            }
+
+            // Where the ticks are opaque they replace the background; where they are clear it shows.
+            const auto tick = ticks.getPixelAt (x - ticksArea.getX(), y - ticksArea.getY());
+
+            if (tick.getAlpha() == 255)
+            {
+                ++opaqueTicks;
+                EXPECT_EQ (on.getPixelAt (x, y), tick) << x << ", " << y;
+            }
+            else if (tick.getAlpha() == 0)
+            {
+                EXPECT_EQ (on.getPixelAt (x, y), plain) << x << ", " << y;
+            }
+        }
+    }
+
+    EXPECT_GT (opaqueTicks, 100);
 }
 } // namespace

@@ -17,6 +17,12 @@
  #define AURELITH_SKIP_DESKTOP_UNDER_TSAN() (void) 0
 #endif
 
+namespace juce
+{
+/** Colours in failure messages as ARGB hex rather than bytes. */
+inline void PrintTo (const Colour& colour, std::ostream* os) { *os << colour.toDisplayString (true); }
+} // namespace juce
+
 namespace EditorTest
 {
 /** Delivers pending messages and timer callbacks for about the given time. */

@@ -1,5 +1,9 @@
+#include "EditorTestSupport.h"
+
 #include "editor/EditorTextButton.h"
 #include "editor/RotaryTick.h"
+
+#include <BinaryData.h>
 
 #include <gtest/gtest.h>
 
@@ -124,4 +128,101 @@ TEST (EditorTextButtonTest, ComboBoxHasNoOutlineAndOnlyItsTopLeftCornerRounded)
 
     box.setLookAndFeel (nullptr);
 }
+} // namespace
+
+namespace
+{
+struct MenuItemCase
+{
+    const char* label;
+    bool highlighted, active;
+    int height;
+};
+
+std::string menuItemName (const ::testing::TestParamInfo<MenuItemCase>& param) { return param.param.label; }
+void PrintTo (const MenuItemCase& c, std::ostream* os) { *os << c.label << ", " << c.height << " high"; }
+
+class MenuItemTest : public ::testing::TestWithParam<MenuItemCase>
+{
+};
+
+/** How far a pixel has moved from the item's ground towards its text colour, 0 to 1. */
+float inkOf (juce::Colour pixel, juce::Colour ground, juce::Colour text)
+{
+    const auto span = std::abs ((float) text.getGreen() - (float) ground.getGreen()) + std::abs ((float) text.getRed() - (float) ground.getRed());
+    const auto moved = std::abs ((float) pixel.getGreen() - (float) ground.getGreen()) + std::abs ((float) pixel.getRed() - (float) ground.getRed());
+    return moved / span;
+}
+
+TEST_P (MenuItemTest, TextInTheEmbeddedFontAtNineTenthsOfTheItemInTheTableColours)
+{
+    const auto& c = GetParam();
+    EditorTextButton look;
+    look.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xffffffff));
+    look.setColour (juce::PopupMenu::textColourId, juce::Colour (0xff500000));
+    look.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xffff2828));
+
+    const juce::String text ("Hall Bright");
+    const juce::Rectangle<int> area (0, 0, 400, c.height);
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        look.drawPopupMenuItem (g, area, false, c.active, c.highlighted, false, false, text, {}, nullptr, nullptr);
+    }
+
+    // The outermost pixel ring stays clear; a highlighted item fills the rest in the highlight colour.
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (399, c.height - 1).getAlpha(), 0);
+    const auto ground = c.highlighted ? juce::Colour (0xffffffff) : juce::Colour (0x00000000);
+    EXPECT_EQ (image.getPixelAt (1, 1), ground);
+    EXPECT_EQ (image.getPixelAt (398, c.height - 2), ground);
+
+    const auto textColour = c.highlighted ? juce::Colour (0xffff2828) : juce::Colour (0xff500000);
+    const auto opacity = c.active ? 1.0f : 0.3f;
+
+    // The text's strongest pixel is the text colour at the item's opacity, over the ground.
+    juce::Colour strongest = ground;
+    juce::Rectangle<int> ink;
+
+    for (int y = 1; y < image.getHeight() - 1; ++y)
+        for (int x = 1; x < image.getWidth() - 1; ++x)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            const auto amount = c.highlighted ? inkOf (pixel, ground, textColour) : pixel.getFloatAlpha();
+
+            if (amount > (c.highlighted ? inkOf (strongest, ground, textColour) : strongest.getFloatAlpha()))
+                strongest = pixel;
+
+            if (amount >= 0.5f * opacity)
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        }
+
+    const auto expected = ground.isTransparent() ? textColour.withMultipliedAlpha (opacity)
+                                                 : ground.interpolatedWith (textColour, opacity);
+    EXPECT_NEAR (strongest.getAlpha(), expected.getAlpha(), 3);
+    EXPECT_NEAR (strongest.getRed(), expected.getRed(), 3);
+    EXPECT_NEAR (strongest.getGreen(), expected.getGreen(), 3);
+    EXPECT_NEAR (strongest.getBlue(), expected.getBlue(), 3);
+
+    // Its shapes are those of the embedded typeface at 0.9 of the item's height, left after the icon strip.
+    const juce::Font embedded (juce::Typeface::createSystemTypefaceFor (BinaryData::DoppioOneRegular_ttf,
+                                                                        (size_t) BinaryData::DoppioOneRegular_ttfSize));
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (embedded.withHeight (0.9f * (float) c.height), text, 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    const auto shapes = outline.getBounds();
+
+    EXPECT_NEAR ((float) ink.getWidth(), shapes.getWidth(), 2.0f) << ink.toString();
+    EXPECT_NEAR ((float) ink.getHeight(), shapes.getHeight(), 2.0f) << ink.toString();
+    EXPECT_NEAR ((float) ink.getX(), 1.0f + (float) juce::roundToInt (0.9f * (float) c.height) + shapes.getX(), 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Items, MenuItemTest,
+                          ::testing::Values (MenuItemCase { "plain", false, true, 26 },
+                                             MenuItemCase { "highlighted", true, true, 26 },
+                                             MenuItemCase { "inactive", false, false, 26 },
+                                             MenuItemCase { "highlightedInactive", true, false, 26 },
+                                             MenuItemCase { "tall", false, true, 48 }),
+                          menuItemName);
 } // namespace

@@ -140,12 +140,12 @@ TEST (ReverbEngineMix, LanesMeetOnlyThroughCrossBounceOrMono)
 //==============================================================================
 TEST (ReverbEngineMetering, ClipFlagsRiseAtFullScaleInDoublePrecision)
 {
-    struct Case { float input; double dryGain; bool clips; };
+    struct Case { float input; double dryGain; bool clips; float output; };
     const Case cases[] = {
-        { 1.0f, 1.0, true },
-        { -1.0f, 1.0, true },
-        { 1.0f, 1.0 - 1e-12, false },   // rounds to 1.0f at the output, but is below full scale
-        { 0.5f, 1.0, false },
+        { 1.0f, 1.0, true, 1.0f },
+        { -1.0f, 1.0, true, -1.0f },
+        { 1.0f, 1.0 - 1e-12, false, 1.0f },   // rounds to 1.0f at the output, but is below full scale
+        { 0.5f, 1.0, false, 0.5f },
     };
 
     for (const auto& c : cases)
@@ -159,7 +159,7 @@ TEST (ReverbEngineMetering, ClipFlagsRiseAtFullScaleInDoublePrecision)
         EXPECT_EQ (rig.engine->clipFlags[0].load(), c.clips) << c.input << " " << c.dryGain;
         EXPECT_FALSE (rig.engine->clipFlags[1].load());
         EXPECT_EQ (rig.engine->outputPeaks[0].load(), std::abs (static_cast<double> (c.input) * c.dryGain));
-        EXPECT_EQ (out[20], c.input == 1.0f ? 1.0f : out[20]);
+        EXPECT_EQ (out[20], c.output);
     }
 }
 

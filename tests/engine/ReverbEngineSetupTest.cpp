@@ -278,7 +278,23 @@ TEST (ReverbEngineSetup, SpreadChangesAreRecomputedOncePerBlockAndZeroThePeaks)
     EXPECT_EQ (e.getLine (3).delayLength, direct.engine->getLine (3).delayLength);
 
     // The lines were running, so they jump later; an unprimed line would already be there.
-    EXPECT_EQ (e.getLine (3).transition, 1.0);
+    // One recomputation starts one jump, to the second value; a recomputation for each change
+    // would have started a jump to the first and left the second pending behind it.
+    for (int i = 0; i < ReverbEngine::numLines; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& line = e.getLine (i);
+        EXPECT_EQ (line.transition, 1.0);
+        EXPECT_FALSE (line.pendingFlag);
+        EXPECT_EQ (line.delayLength, direct.engine->getLine (i).delayLength);
+        EXPECT_EQ (line.jumpPosition, ReverbLine::wrapPair (StereoPair (static_cast<double> (line.writeIndex)) - line.delayLength,
+                                                            static_cast<double> (line.bufferLength)));
+    }
+
+    // A block without a spread change recomputes nothing, so it leaves the peaks alone.
+    e.outputPeaks[0] = 0.5;
+    rig.settle();
+    EXPECT_EQ (e.outputPeaks[0].load(), 0.5);
 }
 
 TEST (ReverbEngineSetup, MissingParametersLeaveTheirStepsOut)
@@ -295,6 +311,73 @@ TEST (ReverbEngineSetup, MissingParametersLeaveTheirStepsOut)
 
     for (int i = 0; i < ReverbEngine::numLines; ++i)
         EXPECT_EQ (e.getLine (i).delayLength, full.engine->getLine (i).delayLength);
+
+    // A spread change recomputes the line lengths. The decay gains, damping coefficients and
+    // input delay follow only from the values that can be read back: where none can, they keep
+    // what their setters last made, and the input delay keeps its place in its ring.
+    struct Snapshot
+    {
+        StereoPair delayLength[ReverbEngine::numLines], decayGain[ReverbEngine::numLines],
+            highDamp[ReverbEngine::numLines], lowDamp[ReverbEngine::numLines];
+        int32_t inputDelayLength, inputDelayIndex;
+    };
+
+    auto snapshot = [] (const ReverbEngine& engine)
+    {
+        Snapshot s {};
+        for (int i = 0; i < ReverbEngine::numLines; ++i)
+        {
+            const auto& line = engine.getLine (i);
+            s.delayLength[i] = line.delayLength;
+            s.decayGain[i] = line.decayGain;
+            s.highDamp[i] = line.highDampCoeff;
+            s.lowDamp[i] = line.lowDampCoeff;
+        }
+        s.inputDelayLength = engine.getInputDelay().length;
+        s.inputDelayIndex = engine.getInputDelay().index;
+        return s;
+    };
+
+    auto changeSpreadAfterSomeAudio = [&snapshot] (EngineRig& r)
+    {
+        r.engine->setDecay (2.5);
+        r.engine->setHighDamp (0.35);
+        r.engine->setLowDamp (0.2);
+        r.engine->setInputDelay (12.0);
+        r.render (noise (300, 3), noise (300, 4));
+        const auto before = snapshot (*r.engine);
+        r.engine->setSpread (0.3);
+        r.settle();
+        return std::make_pair (before, snapshot (*r.engine));
+    };
+
+    const auto [before, after] = changeSpreadAfterSomeAudio (rig);
+    EXPECT_EQ (before.inputDelayIndex, 300);
+    EXPECT_EQ (after.inputDelayLength, before.inputDelayLength);
+    EXPECT_EQ (after.inputDelayIndex, before.inputDelayIndex);
+
+    for (int i = 0; i < ReverbEngine::numLines; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_NE (after.delayLength[i], before.delayLength[i]);
+        EXPECT_EQ (after.decayGain[i], before.decayGain[i]);
+        EXPECT_EQ (after.highDamp[i], before.highDamp[i]);
+        EXPECT_EQ (after.lowDamp[i], before.lowDamp[i]);
+    }
+
+    // With the values bound, the same change recomputes all of them and restarts the input delay.
+    EngineRig bound (44100.0);
+    bound.settle();
+    const auto [boundBefore, boundAfter] = changeSpreadAfterSomeAudio (bound);
+    EXPECT_EQ (boundAfter.inputDelayIndex, 0);
+
+    for (int i = 0; i < ReverbEngine::numLines; ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_NE (boundAfter.decayGain[i], boundBefore.decayGain[i]);
+        EXPECT_NE (boundAfter.highDamp[i], boundBefore.highDamp[i]);
+        EXPECT_NE (boundAfter.lowDamp[i], boundBefore.lowDamp[i]);
+    }
 
     const std::vector<float> in = noise (2000, 3);
     const auto out = rig.render (in, in);

@@ -43,6 +43,8 @@ public:
 TEST_F (AudioCallbacks, IdentityTailLatencyAndMidi)
 {
     AurelithAudioProcessor p;
+    // JUCE starts at 0 as well: only a latency left over from before shows that preparing reports 0.
+    p.setLatencySamples (512);
     p.prepareToPlay (48000.0, 256);
 
     EXPECT_EQ (p.getName(), "Aurelith 4");

@@ -1,28 +1,30 @@
 #include "ProcessorTestSupport.h"
 
+#include "PublishedParameters.h"
 #include "processor/ParameterRanges.h"
-#include "processor/ParameterTable.h"
 
 using ParameterTable = ProcessorTest;
 
 TEST_F (ParameterTable, ProcessorListsTheTableInOrderWithItsNamesLabelsKindsAndDefaults)
 {
+    using PublishedParameters::Kind;
+
     AurelithAudioProcessor p;
     const auto& list = p.getParameters();
-    ASSERT_EQ (list.size(), static_cast<int> (parameterTable.size()));
+    ASSERT_EQ (list.size(), static_cast<int> (PublishedParameters::rows.size()));
 
     int echoDelayNames = 0;
 
-    for (size_t i = 0; i < parameterTable.size(); ++i)
+    for (size_t i = 0; i < PublishedParameters::rows.size(); ++i)
     {
-        const auto& row = parameterTable[i];
+        const auto& row = PublishedParameters::rows[i];
         SCOPED_TRACE (row.id);
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[static_cast<int> (i)]);
         ASSERT_NE (ranged, nullptr);
 
-        EXPECT_EQ (ranged->paramID, row.id);
-        EXPECT_EQ (ranged->getName (100), row.name);
-        EXPECT_EQ (ranged->getLabel(), juce::String (row.label == nullptr ? "" : row.label));
+        EXPECT_EQ (ranged->paramID, juce::String (row.id));
+        EXPECT_EQ (ranged->getName (100), juce::String (row.name));
+        EXPECT_EQ (ranged->getLabel(), juce::String (row.label));
         EXPECT_TRUE (ranged->isAutomatable());
         EXPECT_FALSE (ranged->isMetaParameter());
         EXPECT_EQ (ranged->getVersionHint(), 0);
@@ -31,21 +33,45 @@ TEST_F (ParameterTable, ProcessorListsTheTableInOrderWithItsNamesLabelsKindsAndD
         const auto& range = ranged->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, row.start);
         EXPECT_FLOAT_EQ (range.end, row.end);
-        EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), range.snapToLegalValue (row.defaultValue));
 
         switch (row.kind)
         {
-            case ParameterKind::floating:
+            case Kind::skewed:
+            {
                 EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (ranged), nullptr);
-                if (row.customRange == CustomRange::none)
-                {
-                    EXPECT_FLOAT_EQ (range.interval, row.interval);
-                    EXPECT_FLOAT_EQ (range.skew, row.skew);
-                    EXPECT_EQ (range.symmetricSkew, row.symmetricSkew);
-                }
+                EXPECT_FLOAT_EQ (range.interval, row.interval);
+                EXPECT_FLOAT_EQ (range.skew, row.skew);
+                EXPECT_EQ (range.symmetricSkew, row.symmetricSkew);
+
+                // What a knob position means and where the parameter starts follow from these figures alone.
+                const juce::NormalisableRange<float> expected (row.start, row.end, row.interval, row.skew, row.symmetricSkew);
+
+                for (auto position : { 0.1f, 0.25f, 0.5f, 0.75f, 0.9f })
+                    EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (position),
+                                     expected.snapToLegalValue (expected.convertFrom0to1 (position))) << "at " << position;
+
+                EXPECT_FLOAT_EQ (ranged->getDefaultValue(), expected.convertTo0to1 (expected.snapToLegalValue (row.defaultValue)));
                 break;
-            case ParameterKind::toggle:  EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr); break;
-            case ParameterKind::integer: EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (ranged), nullptr); break;
+            }
+
+            case Kind::beats:
+            case Kind::linearDb:
+            case Kind::squareDb:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (ranged), nullptr);
+                EXPECT_FLOAT_EQ (ranged->getDefaultValue(), row.defaultNormalised);
+                EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), row.defaultValue);
+                break;
+
+            case Kind::toggle:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (ranged), nullptr);
+                EXPECT_EQ (ranged->getDefaultValue(), row.defaultNormalised);
+                break;
+
+            case Kind::integer:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (ranged), nullptr);
+                EXPECT_EQ (ranged->getDefaultValue(), row.defaultNormalised);
+                EXPECT_EQ (ranged->getNumSteps(), 11);
+                break;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "ProcessorTestSupport.h"
 
+#include "PublishedParameters.h"
+
 #include "processor/FactoryPresetComparator.h"
 
 #include <map>
@@ -214,12 +216,13 @@ TEST_F (Programs, ProgramXmlListsItsAttributesInOrderWithJuceNumberFormatting)
         names.add (element.getAttributeName (i));
 
     juce::StringArray expected { "uiHeight", "animateDisplay", "currentProgram", "programName" };
-    for (auto* base : p.getParameters())
-        expected.add (dynamic_cast<juce::RangedAudioParameter*> (base)->paramID);
-    EXPECT_EQ (names, expected);
+    for (const auto& row : PublishedParameters::rows)
+        expected.add (row.id);
+    EXPECT_EQ (names.joinIntoString (" "), expected.joinIntoString (" "));
 
     EXPECT_EQ (element.getStringAttribute ("uiHeight"), "600");
     EXPECT_EQ (element.getStringAttribute ("animateDisplay"), "1");
+    EXPECT_EQ (element.getStringAttribute ("currentProgram"), "0");
     EXPECT_EQ (element.getStringAttribute ("programName"), "Church Ambience");
     EXPECT_EQ (element.getStringAttribute ("parHighCut"), "1.0");
     EXPECT_EQ (element.getStringAttribute ("parSpread"), "0.61328125");
