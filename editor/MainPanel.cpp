@@ -55,6 +55,15 @@ void MainPanel::newOpenGLContextCreated()
     buildDisplayShader();
     openGLContext.setSwapInterval (0);
     startTimer (timerIntervalMs);
+
+    // JUCE 7.0.5 leaves a context it has just created current on its render thread, which every
+    // instance's display shares, whenever that frame gives up waiting for the message thread. When
+    // this editor then closes, the message thread destroys the context while the render thread
+    // still holds it as current, and the thread's next context switch (for another instance's
+    // display) reads the freed context inside Mesa's GLX and crashes. Releasing it here leaves
+    // nothing current on the render thread between frames; JUCE makes it current again before
+    // drawing.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void MainPanel::buildDisplayShader()

@@ -51,9 +51,13 @@ double meanBrightness (const juce::Image& image, float left, float top, float ri
     return sum / ((x1 - x0) * (y1 - y0));
 }
 
-juce::File outputFile (const juce::String& name)
+// Replaces the picture left by an earlier run: a FileOutputStream appends to an existing file.
+bool savePng (const juce::Image& image, const juce::String& name)
 {
-    return juce::File (AURELITH_PANELS_TEST_OUTPUT).getChildFile (name);
+    const auto file = juce::File (AURELITH_PANELS_TEST_OUTPUT).getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
 
 // The display's own test shaders: the real vertex text, and a fragment text that cannot compile.
@@ -66,6 +70,21 @@ const char* const brokenFragmentShader = "void main() { gl_FragColor = vec4(unde
 struct PanelWithBrokenShader : public MainPanel
 {
     explicit PanelWithBrokenShader (AurelithAudioProcessor& p) : MainPanel (p, realVertexShader, brokenFragmentShader) {}
+};
+
+// Notes, on the render thread, whether the display's set-up left a context current there.
+struct PanelWatchingItsSetUp : public MainPanel
+{
+    using MainPanel::MainPanel;
+
+    void newOpenGLContextCreated() override
+    {
+        MainPanel::newOpenGLContextCreated();
+        contextLeftCurrent = juce::OpenGLHelpers::isContextActive();
+        setUpDone = true;
+    }
+
+    std::atomic<bool> setUpDone { false }, contextLeftCurrent { false };
 };
 
 struct DisplayRender : public ::testing::Test
@@ -188,7 +207,7 @@ TEST_F (DisplayRender, DrawsThePictureAndSavesAFrame)
 
     const auto frame = renderFrame();
     ASSERT_TRUE (frame.isValid());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (frame, *outputFile ("display.png").createOutputStream()));
+    ASSERT_TRUE (savePng (frame, "display.png"));
 
     // Every pixel is drawn, and opaque.
     for (const auto point : { juce::Point<int> (0, 0), { panelWidth - 1, panelHeight - 1 }, { panelWidth / 2, panelHeight / 2 } })
@@ -287,6 +306,19 @@ TEST_F (DisplayRender, ContinuesFromTheSameTimeAfterTheContextIsClosedAndCreated
     for (int y = 0; y < panelHeight; y += 4)
         for (int x = 0; x < panelWidth; x += 4)
             ASSERT_EQ (before.getPixelAt (x, y), after.getPixelAt (x, y)) << x << ", " << y;
+}
+
+// Every instance's display shares JUCE's one render thread. A context left current there after its
+// set-up is destroyed under it when that editor closes, and the thread's next switch to another
+// instance's context then reads the freed one and crashes.
+TEST_F (DisplayRender, SetUpLeavesNoContextCurrentOnTheRenderThread)
+{
+    openPanel<PanelWatchingItsSetUp>();
+    const auto& watched = static_cast<const PanelWatchingItsSetUp&> (*panel);
+    pumpMessagesUntil ([&watched] { return watched.setUpDone.load(); }, 60000);
+
+    ASSERT_TRUE (watched.setUpDone.load()) << "the context was never created";
+    EXPECT_FALSE (watched.contextLeftCurrent.load());
 }
 
 TEST_F (DisplayRender, AFailedShaderBuildDrawsNothing)
