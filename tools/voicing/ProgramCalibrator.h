@@ -4,10 +4,11 @@
 #include "tools/voicing/ProgramKnobs.h"
 
 /** Finds a designed program's knob values by rendering it through the processor and measuring:
-    Decay for T30, Spread away from the 1.00 edge and up out of the metallic region where no ring
-    is meant, High Freq Cut for the 4 kHz / 1 kHz ratio, and echo gain, then feedback, until the
-    repeat stands clear of the reverb. Input Delay is the target's pre-delay. Every value is
-    measured as the table will store it. */
+    Decay for T30; Spread away from the 1.00 edge, and up out of the metallic region where no ring
+    is meant or where even the shortest Decay leaves T30 too long; High Freq Cut for the
+    4 kHz / 1 kHz ratio; and the echo's feedback and level until the repeat stands clear of the
+    reverb. Input Delay is the target's pre-delay. Every value is measured as the knob table will
+    store it. */
 class ProgramCalibrator
 {
 public:
