@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes resources/Presets.xml, the factory program bank, from the musical table below.
+"""Writes resources/Presets.xml, the factory program bank, from the knob table in programs.md.
 
 Run after editing a row:  python3 resources/presets/make_presets.py
 Values are given in the units a user sees on the knobs and are turned into the normalised
@@ -15,85 +15,10 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUTPUT = os.path.join(HERE, "..", "Presets.xml")
 
-# Musical columns (a '-' omits the attribute from the program):
-#   hiCut, loCut Hz | decay s | echo ms | beats (echo length in beats) | fb % | bounce, mono, lrX, sync, anim 0/1
-#   echoDb, dryDb, wetDb dB (-100 is off) | spread 0..1 | pitch -1..1 | pre (input delay) ms | loDamp, hiDamp 0..1
-# Rows stand in bank order: Halls, then Spaces, then Effects, each sorted by name ignoring case.
-HALLS = """
-| name                 | hiCut | decay | echo | beats | fb | bounce | mono | lrX | echoDb | loCut | spread | pitch | pre | loDamp | hiDamp | dryDb | wetDb | sync | anim |
-| Church Ambience      | raw   |
-| Concert Bright       | 20000 | 2.6   | 250  | 1     | 30 | 0      | 0    | 1   | -100   | 120   | 0.75   | 0     | 25  | 0.30   | 0.35   | 0     | -13   | 0    | 1    |
-| Concert Hall         | 12000 | 3.0   | 250  | 1     | 30 | 0      | 0    | 1   | -100   | 80    | 0.80   | 0     | 30  | 0.35   | 0.55   | 0     | -13   | 0    | -    |
-| Domed Room           | 9000  | 4.5   | 300  | -     | 30 | 0      | 0    | 1   | -100   | 100   | 0.70   | 0     | 40  | 0.30   | 0.60   | 0     | -14   | 0    | -    |
-| Empty Apartment      | 14000 | 1.2   | 120  | 1     | 20 | 0      | 0    | 0   | -100   | 150   | 0.35   | 0     | 8   | 0.50   | 0.30   | 0     | -12   | 0    | 1    |
-| Guitar Room          | 10000 | 1.0   | 120  | -     | 20 | 0      | 0    | 0   | -100   | 200   | 0.30   | 0     | 12  | 0.55   | 0.55   | 0     | -11   | 0    | -    |
-| Hall - Bright        | 21000 | 3.2   | 250  | 1     | 30 | 0      | 0    | 1   | -100   | 150   | 0.85   | 0     | 28  | 0.35   | 0.20   | 0     | -14   | 0    | -    |
-| Hall - Damped        | 6000  | 2.8   | 250  | -     | 30 | 0      | 0    | 1   | -100   | 90    | 0.80   | 0     | 28  | 0.40   | 0.78   | 0     | -12   | 0    | -    |
-| Hall - Echo          | 11000 | 2.8   | 375  | 0.75  | 35 | 1      | 0    | 1   | -14    | 120   | 0.80   | 0     | 24  | 0.35   | 0.55   | 0     | -14   | 1    | 1    |
-| Huge Cathedral       | 5000  | 12    | 400  | 1     | 30 | 0      | 0    | 1   | -100   | 60    | 1.00   | 0     | 80  | 0.15   | 0.75   | 0     | -15   | 0    | 1    |
-| Museum Tour          | 9000  | 3.8   | 300  | -     | 30 | 0      | 0    | 1   | -100   | 100   | 0.75   | 0     | 45  | 0.30   | 0.60   | 0     | -15   | 0    | -    |
-| Office               | 8000  | 0.6   | 80   | -     | 20 | 0      | -    | 0   | -100   | 200   | 0.25   | 0     | 5   | 0.60   | 0.65   | 0     | -12   | 0    | -    |
-| Room                 | 12000 | 0.9   | 100  | 1     | 20 | 0      | 0    | 0   | -100   | 120   | 0.40   | 0     | 6   | 0.50   | 0.50   | 0     | -11   | 0    | 1    |
-| Room - Bright        | 20000 | 0.9   | 100  | -     | 20 | 0      | 0    | 0   | -100   | 180   | 0.40   | 0     | 6   | 0.55   | 0.15   | 0     | -12   | 0    | -    |
-| Room - damped        | 5000  | 0.8   | 100  | -     | 20 | 0      | 0    | 0   | -100   | 120   | 0.40   | 0     | 6   | 0.50   | 0.80   | 0     | -10   | 0    | -    |
-| Room - small         | 11000 | 0.45  | 60   | 1     | 20 | 0      | 0    | 0   | -100   | 150   | 0.15   | 0     | 2   | 0.55   | 0.50   | 0     | -10   | 0    | -    |
-| Shiny corridor       | 19000 | 1.8   | 60   | 1     | 25 | 1      | 0    | 1   | -100   | 300   | 0.55   | 0     | 10  | 0.60   | 0.10   | 0     | -13   | 0    | -    |
-| Tiled Bathroom       | 16000 | 1.4   | 40   | -     | 20 | 0      | -    | 0   | -100   | 150   | 0.20   | 0     | 3   | 0.40   | 0.15   | 0     | -11   | 0    | -    |
-| Venue                | 10000 | 2.0   | 200  | 1     | 25 | 0      | 0    | 1   | -100   | 100   | 0.65   | 0     | 18  | 0.40   | 0.55   | 0     | -13   | 0    | -    |
-"""
+TABLE = os.path.join(HERE, "programs.md")
 
-SPACES = """
-| name                 | hiCut | decay | echo | beats | fb | bounce | mono | lrX | echoDb | loCut | spread | pitch | pre | loDamp | hiDamp | dryDb | wetDb | sync | anim |
-| Echo Harp            | 14000 | 5.0   | 250  | 0.5   | 55 | 1      | 0    | 1   | -12    | 250   | 0.70   | 0     | 10  | 0.40   | 0.40   | 0     | -14   | 1    | 1    |
-| Glass Forest         | 20000 | 6.0   | 150  | 1     | 40 | 1      | 0    | 1   | -20    | 500   | 0.90   | 0.10  | 20  | 0.60   | 0.10   | 0     | -15   | 0    | 1    |
-| Indoor Pool Area     | 12000 | 3.5   | 200  | -     | 25 | 0      | 0    | 1   | -100   | 200   | 0.60   | 0     | 15  | 0.50   | 0.30   | 0     | -12   | 0    | -    |
-| Lifting Air          | 18000 | 5.0   | 300  | 1     | 30 | 1      | 0    | 1   | -100   | 400   | 0.80   | 0.25  | 30  | 0.60   | 0.35   | 0     | -15   | 0    | 1    |
-| Lush Choir Pad       | 12000 | 8.0   | 500  | 1     | 30 | 1      | 0    | 1   | -20    | 150   | 0.95   | 0     | 40  | 0.40   | 0.55   | -2    | -12   | 1    | 1    |
-| Massive cave         | 7000  | 15    | 600  | 1     | 30 | 1      | 0    | 1   | -22    | 50    | 1.00   | 0     | 120 | 0.20   | 0.70   | 0     | -14   | 0    | -    |
-| Metal room           | 18000 | 2.0   | 50   | 1     | 20 | 0      | 0    | 0   | -100   | 300   | 0.15   | 0     | 2   | 0.50   | 0.05   | 0     | -14   | 0    | -    |
-| Multi-story Carpark  | 9000  | 3.5   | 110  | -     | 20 | 1      | 0    | 1   | -20    | 80    | 0.75   | 0     | 35  | 0.30   | 0.55   | 0     | -12   | 0    | -    |
-| Near Wall Reflection | 15000 | 0.3   | 12   | -     | 0  | 0      | 0    | 0   | -10    | 150   | 0.10   | 0     | 0   | 0.60   | 0.50   | 0     | -16   | 0    | -    |
-| Piano Classic        | raw   |
-| Somewhere voice      | 10000 | 2.5   | 320  | 1     | 25 | 1      | 0    | 1   | -18    | 250   | 0.60   | 0     | 60  | 0.50   | 0.55   | 0     | -11   | 0    | 1    |
-| Sports Field         | 8000  | 1.2   | 260  | -     | 20 | 0      | 0    | 1   | -16    | 150   | 0.95   | 0     | 70  | 0.55   | 0.60   | 0     | -16   | 0    | -    |
-| Staccato Chords      | 13000 | 1.5   | 125  | 0.25  | 40 | 1      | 0    | 1   | -14    | 200   | 0.50   | 0     | 10  | 0.50   | 0.40   | 0     | -13   | 1    | 1    |
-| Stairwell            | 13000 | 2.8   | 45   | -     | 30 | 0      | -    | 1   | -20    | 150   | 0.45   | 0     | 12  | 0.40   | 0.30   | 0     | -12   | 0    | -    |
-| Super Narrow         | 14000 | 1.6   | 100  | 1     | 20 | 0      | 1    | 0   | -100   | 300   | 0.20   | 0     | 5   | 0.50   | 0.35   | 0     | -11   | 0    | -    |
-| Tunnels              | 7000  | 4.5   | 190  | -     | 45 | 1      | 0    | 1   | -16    | 80    | 0.85   | 0     | 35  | 0.30   | 0.65   | 0     | -13   | 0    | 1    |
-| Vocal Floater        | 12000 | 3.0   | 250  | 0.5   | 35 | 1      | 0    | 1   | -16    | 300   | 0.70   | 0     | 45  | 0.60   | 0.45   | 0     | -12   | 1    | 1    |
-| Vocal Mono Drift     | 11000 | 2.5   | 420  | 1     | 30 | 0      | 1    | 0   | -18    | 300   | 0.60   | -0.05 | 40  | 0.60   | 0.50   | 0     | -12   | 0    | -    |
-| Wool Caverns         | 3500  | 6.0   | 300  | -     | 30 | 0      | 0    | 1   | -100   | 60    | 0.90   | 0     | 50  | 0.20   | 0.85   | 0     | -12   | 0    | -    |
-"""
-
-EFFECTS = """
-| name                 | hiCut | decay | echo | beats | fb | bounce | mono | lrX | echoDb | loCut | spread | pitch | pre | loDamp | hiDamp | dryDb | wetDb | sync | anim |
-| Aurelith Full        | 20000 | 20    | 500  | 1     | 50 | 1      | 0    | 1   | -14    | 100   | 1.00   | 0.10  | 60  | 0.30   | 0.40   | 0     | -12   | 1    | 1    |
-| Bass Flypass         | 1500  | 3.0   | 240  | 1     | 50 | 1      | 0    | 1   | -14    | 0     | 0.80   | -0.30 | 10  | 0.10   | 0.85   | 0     | -10   | 0    | -    |
-| Drone Maker          | 9000  | 120   | 500  | 1     | 30 | 0      | 0    | 1   | -100   | 80    | 1.00   | 0     | 0   | 0.00   | 0.20   | -6    | -18   | 0    | 1    |
-| Gated                | 12000 | 0.35  | 100  | -     | 20 | 0      | 0    | 0   | -100   | 150   | 0.90   | 0     | 0   | 0.40   | 0.40   | 0     | -8    | 0    | -    |
-| Gated Kick           | 6000  | 0.3   | 100  | -     | 20 | 0      | 0    | 0   | -100   | 40    | 0.70   | 0     | 0   | 0.10   | 0.60   | 0     | -8    | 0    | -    |
-| Gated Spin-out       | 12000 | 0.4   | 90   | 1     | 45 | 1      | 0    | 1   | -14    | 150   | 0.90   | 0.40  | 0   | 0.40   | 0.40   | 0     | -9    | 0    | 1    |
-| Gated Trip           | 11000 | 0.3   | 125  | 0.25  | 45 | 1      | 0    | 0   | -12    | 150   | 0.80   | 0     | 0   | 0.40   | 0.45   | 0     | -9    | 1    | -    |
-| Haunted Hallways     | 6000  | 7.0   | 450  | -     | 45 | 1      | 0    | 1   | -16    | 200   | 0.80   | -0.15 | 90  | 0.30   | 0.60   | -3    | -12   | 0    | 1    |
-| Horror load          | 5000  | 10    | 700  | -     | 50 | 1      | 0    | 1   | -16    | 100   | 1.00   | -0.50 | 20  | 0.20   | 0.50   | -4    | -12   | 0    | -    |
-| Kick Delay           | 5000  | 0.6   | 375  | 0.75  | 30 | 0      | 0    | 0   | -10    | 40    | 0.40   | 0     | 0   | 0.30   | 0.60   | 0     | -18   | 1    | -    |
-| Late Mid             | 4000  | 3.5   | 250  | -     | 30 | 0      | -    | 1   | -100   | 500   | 0.70   | 0     | 250 | 0.60   | 0.60   | 0     | -10   | 0    | -    |
-| Metal Clang Repeater | 16000 | 3.0   | 250  | 0.5   | 65 | 1      | 0    | 0   | -12    | 600   | 0.10   | 0     | 0   | 0.60   | 0.05   | 0     | -14   | 1    | 1    |
-| Metal Robot Vox      | 9000  | 1.5   | 8    | 1     | 60 | 0      | 1    | 0   | -12    | 400   | 0.05   | 0.20  | 0   | 0.60   | 0.05   | -4    | -8    | 0    | 1    |
-| Pipe Walker          | 8000  | 2.5   | 30   | -     | 55 | 1      | -    | 0   | -14    | 200   | 0.20   | 0     | 20  | 0.50   | 0.30   | 0     | -12   | 0    | -    |
-| Quillow              | 4000  | 4.0   | 300  | 1     | 30 | 0      | 0    | 1   | -100   | 120   | 0.90   | 0.03  | 20  | 0.40   | 0.70   | 0     | -10   | 0    | -    |
-| Reveal               | 14000 | 6.0   | 300  | 1     | 30 | 0      | 0    | 1   | -100   | 200   | 0.90   | 0     | 150 | 0.40   | 0.40   | -2    | -12   | 0    | -    |
-| Reveal Echoes        | 12000 | 5.0   | 500  | 1     | 45 | 1      | 0    | 1   | -14    | 200   | 0.85   | 0     | 120 | 0.40   | 0.45   | 0     | -13   | 1    | 1    |
-| Rolling Sea          | 6000  | 9.0   | 1000 | 2     | 50 | 1      | 0    | 1   | -16    | 60    | 1.00   | -0.08 | 40  | 0.20   | 0.60   | 0     | -12   | 1    | 1    |
-| Sci-fi Space         | raw   |
-| Shutters             | 12000 | 0.5   | 60   | 0.125 | 60 | 1      | 0    | 0   | -12    | 300   | 0.30   | 0     | 0   | 0.50   | 0.40   | 0     | -14   | 1    | -    |
-| Sizzle Electric      | 23000 | 2.0   | 60   | -     | 40 | 1      | 0    | 1   | -16    | 3000  | 0.30   | 0.35  | 0   | 0.70   | 0.00   | 0     | -12   | 0    | 1    |
-| Sizzle Splash        | 23000 | 1.2   | 100  | -     | 20 | 0      | 0    | 1   | -100   | 2000  | 0.80   | 0     | 5   | 0.60   | 0.05   | 0     | -10   | 0    | -    |
-| Slap back            | 9000  | 0.15  | 110  | -     | 0  | 0      | 0    | 0   | 0      | 150   | 0.10   | 0     | 0   | 0.50   | 0.50   | 0     | -8    | 0    | -    |
-| Spooky Cut-off       | 2500  | 5.0   | 500  | 1     | 40 | 1      | 0    | 1   | -14    | 600   | 0.80   | -0.20 | 60  | 0.50   | 0.60   | 0     | -10   | 0    | -    |
-| Start your Engines   | 3000  | 2.5   | 20   | 1     | 70 | 0      | 0    | 1   | -10    | 40    | 0.35   | -0.60 | 0   | 0.10   | 0.70   | 0     | -10   | 0    | -    |
-| Tiny in a Box        | 7000  | 0.25  | 30   | -     | 20 | 0      | 1    | 0   | -100   | 300   | 0.02   | 0     | 0   | 0.60   | 0.50   | 0     | -8    | 0    | -    |
-"""
+# The knob table's sections and the normalised category each stands for.
+CATEGORIES = [("Halls", 0.0), ("Spaces", 0.5), ("Effects", 1.0)]
 
 # The three programs that are fixed to the digit, in stored normalised form.
 RAW = {
@@ -118,8 +43,6 @@ RAW = {
         parHighDamp="0.4999999701976776", parDry="0.3320313096046448", parWet="0.68359375", parBeats="0.0",
         parCrossFeed="1.0"),
 }
-
-CATEGORIES = [(HALLS, 0.0), (SPACES, 0.5), (EFFECTS, 1.0)]
 
 ATTRIBUTE_ORDER = ["parHighCut", "parDecay", "parEchoDelay", "parEchoDelayBPM", "parEchoFeedback",
                    "parEchoBounce", "parMono", "parLRCross", "parEchoGain", "parLowCut", "parSpread",
@@ -218,12 +141,28 @@ def number(x):
     return repr(float(f32(x)))
 
 
-def parse(table, category):
-    lines = [line.strip() for line in table.strip().splitlines()]
-    header = [c.strip() for c in lines[0].strip("|").split("|")]
+def cells_of(line):
+    return [c.strip() for c in line.strip().strip("|").split("|")]
+
+
+def sections(text):
+    """The table lines of each '## Category' section of the knob table, by category name."""
+    found, current = {}, None
+    for line in text.splitlines():
+        if line.startswith("## "):
+            current = found.setdefault(line[3:].strip(), [])
+        elif current is not None and line.strip().startswith("|"):
+            current.append(line.strip())
+    return found
+
+
+def parse(lines, category):
+    header = cells_of(lines[0])
     programs = []
     for line in lines[1:]:
-        cells = [c.strip() for c in line.strip("|").split("|")]
+        cells = cells_of(line)
+        if all(set(c) <= set("-:") for c in cells):
+            continue  # the markdown separator row
         name = cells[0]
         if cells[1] == "raw":
             attributes = dict(RAW[name])
@@ -266,9 +205,13 @@ def escape(text):
 
 
 def main():
+    with open(TABLE, encoding="ascii") as f:
+        tables = sections(f.read())
     programs = []
-    for table, category in CATEGORIES:
-        programs += parse(table, category)
+    for title, category in CATEGORIES:
+        if title not in tables:
+            sys.exit("%s has no '## %s' table" % (TABLE, title))
+        programs += parse(tables[title], category)
     check(programs)
 
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "", "<presets>"]

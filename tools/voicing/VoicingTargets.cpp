@@ -1,0 +1,107 @@
+#include "tools/voicing/VoicingTargets.h"
+
+#include <algorithm>
+
+namespace
+{
+    juce::StringArray cellsOf (const juce::String& line)
+    {
+        auto inner = line.trim();
+        inner = inner.substring (1, inner.endsWithChar ('|') ? inner.length() - 1 : inner.length());
+        juce::StringArray cells;
+        cells.addTokens (inner, "|", {});
+        cells.trim();
+        return cells;
+    }
+
+    bool readNumber (const juce::String& cell, double& value, bool dashMeansZero)
+    {
+        if (dashMeansZero && cell == "-")
+        {
+            value = 0.0;
+            return true;
+        }
+
+        if (cell.isEmpty() || ! cell.containsOnly ("0123456789."))
+            return false;
+
+        value = cell.getDoubleValue();
+        return true;
+    }
+}
+
+std::vector<ProgramTarget> VoicingTargets::parse (const juce::String& markdown, juce::String& error)
+{
+    juce::StringArray lines;
+    lines.addLines (markdown);
+
+    int header = -1;
+
+    for (int i = 0; i < lines.size() && header < 0; ++i)
+        if (lines[i].trim().startsWith ("| program |"))
+            header = i;
+
+    if (header < 0)
+    {
+        error = "no table that starts with \"| program |\"";
+        return {};
+    }
+
+    const auto columns = cellsOf (lines[header]);
+    const char* const needed[] = { "program", "T30 s", "4k/1k", "pre ms", "echo ms", "metallic" };
+    int at[6];
+
+    for (int c = 0; c < 6; ++c)
+    {
+        at[c] = columns.indexOf (needed[c]);
+
+        if (at[c] < 0)
+        {
+            error = juce::String ("the target table has no column \"") + needed[c] + "\"";
+            return {};
+        }
+    }
+
+    std::vector<ProgramTarget> targets;
+
+    for (int i = header + 2; i < lines.size() && lines[i].trim().startsWithChar ('|'); ++i)
+    {
+        const auto cells = cellsOf (lines[i]);
+        ProgramTarget target;
+        target.name = cells[at[0]];
+        const auto metallic = cells[at[5]];
+        auto fault = cells.size() != columns.size() || target.name.isEmpty() || (metallic != "yes" && metallic != "no");
+
+        fault = fault || ! readNumber (cells[at[1]], target.t30, false) || ! (target.t30 > 0.0);
+        fault = fault || ! readNumber (cells[at[2]], target.bandRatio, true);
+        fault = fault || ! readNumber (cells[at[3]], target.preDelayMs, false);
+        fault = fault || ! readNumber (cells[at[4]], target.echoMs, true);
+
+        if (fault)
+        {
+            error = "malformed target row: " + lines[i].trim();
+            return {};
+        }
+
+        target.metallic = metallic == "yes";
+        targets.push_back (target);
+    }
+
+    return targets;
+}
+
+std::vector<ProgramTarget> VoicingTargets::load (const juce::File& voicingNotes, juce::String& error)
+{
+    if (! voicingNotes.existsAsFile())
+    {
+        error = "no such file: " + voicingNotes.getFullPathName();
+        return {};
+    }
+
+    return parse (voicingNotes.loadFileAsString(), error);
+}
+
+double VoicingTargets::renderSeconds (const ProgramTarget& target)
+{
+    return std::min (1.2 * target.t30, 60.0) + target.preDelayMs * 0.001 + 0.2;
+}
