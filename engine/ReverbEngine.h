@@ -11,6 +11,12 @@
 #include <atomic>
 #include <cstdint>
 
+namespace BlockSteps
+{
+    struct Settings;
+    struct BlockState;
+}
+
 // Where the compiler can build one function for another instruction set, the block loop is
 // built a second time for AVX2 and chosen at run time; both give the same results bit for bit.
 #if defined (__GNUC__) && defined (__x86_64__)
@@ -111,9 +117,19 @@ private:
         ring, so the block may run the lines' ticks inline on local copies of their state. */
     bool linesStayWithinOneFold() const noexcept;
 
-    /** The block loop; with pairedLines, two neighbouring lines share each four-lane operation. */
+    /** The block loop (ReverbEngineBlock.cpp); with pairedLines, two neighbouring lines share
+        each four-lane operation. */
     template <bool linesInRange, bool pairedLines>
     StereoPair renderBlock (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
+
+    void readBlockSettings (BlockSteps::Settings&) noexcept;
+
+    /** Copies the state the block works on out of its owners, and back when the block ends. */
+    template <bool linesInRange>
+    void beginBlock (BlockSteps::BlockState&) noexcept;
+
+    template <bool linesInRange>
+    void endBlock (const BlockSteps::BlockState&) noexcept;
 
     template <bool linesInRange>
     StereoPair renderBlockBaseline (const float* const* inputs, float* const* outputs, int numSamples) noexcept;

@@ -1,0 +1,412 @@
+// ReverbEngine's block processing: process(), the block loop and its set-up and hand-back.
+// The per-sample steps are in BlockSteps.h.
+
+#include "engine/BlockSteps.h"
+#include "engine/ReverbEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace BlockSteps;
+
+namespace
+{
+    /** Holds every diffusion stage's lock for one block: the same exclusion against their
+        rebuild as a lock per tick, at a sixteenth of a per-sample cost. */
+    template <size_t lanes, size_t stages>
+    struct ScopedStageLocks
+    {
+        explicit ScopedStageLocks (AllpassStage (&s)[lanes][stages]) noexcept : held (s)
+        {
+            for (auto& lane : held)
+                for (auto& stage : lane)
+                    stage.lock.enter();
+        }
+
+        ~ScopedStageLocks()
+        {
+            for (auto& lane : held)
+                for (auto& stage : lane)
+                    stage.lock.exit();
+        }
+
+        AllpassStage (&held)[lanes][stages];
+    };
+
+    void raisePeak (std::atomic<double>& peak, double blockPeak) noexcept
+    {
+        auto current = peak.load (std::memory_order_relaxed);
+
+        while (blockPeak > current && ! peak.compare_exchange_weak (current, blockPeak, std::memory_order_relaxed))
+        {
+        }
+    }
+
+    /** A line's range limits for the block-wide fast path: rings of this many frames or more
+        keep the modulated read head within one fold. */
+    constexpr int32_t shortestFastRing = 64;
+    constexpr double largestFastLfo = 2.0;
+
+    inline bool withinRing (StereoPair p, double length) noexcept
+    {
+        return p.left() >= 0.0 && p.left() < length && p.right() >= 0.0 && p.right() < length;
+    }
+
+   #if AURELITH_AVX2_BLOCK_LOOP
+    const bool cpuHasAvx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+   #else
+    constexpr bool cpuHasAvx2 = false;
+   #endif
+
+    /** The samples from `start` on in which no diffusion ring and (with linesInRange) no line
+        wraps its index; points each ring's and line's slot pointer at its current index. */
+    template <bool linesInRange>
+    __attribute__ ((always_inline)) inline int beginStretch (BlockState& b, int samplesLeft) noexcept
+    {
+        auto stretch = samplesLeft;
+        auto& d = b.diffusion;
+
+        for (int k = 0; k < numLines; ++k)
+        {
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const auto index = d.stages[k].index[lane];
+                stretch = std::min (stretch, std::max (d.stages[k].length[lane] - index, 1));
+                d.ringStart[lane][k] = d.stages[k].ring[lane] + index;
+            }
+        }
+
+        if constexpr (linesInRange)
+        {
+            for (int j = 0; j < numLines; ++j)
+            {
+                stretch = std::min (stretch, b.bufferLength[j] - b.writeIndex[j]);
+                b.lineStart[j] = b.runs.frames[j] + 2 * static_cast<size_t> (b.writeIndex[j]);
+            }
+        }
+
+        return stretch;
+    }
+
+    template <bool linesInRange>
+    __attribute__ ((always_inline)) inline void endStretch (BlockState& b, int stretch) noexcept
+    {
+        for (auto& stage : b.diffusion.stages)
+        {
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                stage.index[lane] += stretch;
+
+                if (stage.index[lane] >= stage.length[lane])
+                    stage.index[lane] = 0;
+            }
+        }
+
+        if constexpr (linesInRange)
+        {
+            for (int j = 0; j < numLines; ++j)
+            {
+                b.writeIndex[j] += stretch;
+
+                if (b.writeIndex[j] >= b.bufferLength[j])
+                    b.writeIndex[j] = 0;
+            }
+        }
+    }
+}
+
+//==============================================================================
+bool ReverbEngine::linesStayWithinOneFold() const noexcept
+{
+    for (const auto& line : lines)
+    {
+        const auto length = static_cast<double> (line.bufferLength);
+        const auto bytes = static_cast<size_t> (std::max (line.bufferLength, 0)) * sizeof (StereoPair);
+
+        if (line.bufferLength < shortestFastRing || line.buffer.getSize() < bytes)
+            return false;
+
+        if (line.transition > 0.0 || (line.transition == 0.0 && line.pendingFlag))
+            return false;
+
+        if (line.writeIndex < 0 || line.writeIndex >= line.bufferLength || ! withinRing (line.readPosition, length))
+            return false;
+
+        if (! (line.pitchRatio >= 0.0 && line.pitchRatio < length))
+            return false;
+
+        for (int lane = 0; lane < 2; ++lane)
+            if (! (std::abs (line.lfoSin[lane]) <= largestFastLfo && std::abs (line.lfoCos[lane]) <= largestFastLfo))
+                return false;
+    }
+
+    return true;
+}
+
+void ReverbEngine::process (const float* const* inputs, float* const* outputs, int numSamples)
+{
+    const juce::ScopedLock sl (engineLock);
+
+    applyDeferredLineSettings();
+    applyPendingChanges();
+
+    StereoPair blockPeak;
+
+    if (numSamples > 0)
+    {
+        const bool inRange = linesStayWithinOneFold();
+
+        if (cpuHasAvx2 && wideBlockLoopAllowed)
+            blockPeak = inRange ? renderBlockAvx2<true> (inputs, outputs, numSamples) : renderBlockAvx2<false> (inputs, outputs, numSamples);
+        else
+            blockPeak = inRange ? renderBlockBaseline<true> (inputs, outputs, numSamples) : renderBlockBaseline<false> (inputs, outputs, numSamples);
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        raisePeak (outputPeaks[channel], blockPeak[channel]);
+
+        if (outputPeaks[channel].load (std::memory_order_relaxed) >= 1.0)
+            clipFlags[channel].exchange (true, std::memory_order_relaxed);
+    }
+}
+
+//==============================================================================
+__attribute__ ((always_inline)) inline void ReverbEngine::readBlockSettings (Settings& settings) noexcept
+{
+    settings.dry = broadcast (dryGain.load (std::memory_order_relaxed));
+    settings.wetLevel = broadcast (wetGain.load (std::memory_order_relaxed)) * wetScale.v;
+    settings.echoLevel = broadcast (echoGain.load (std::memory_order_relaxed));
+    settings.highCut = broadcast (highCutCoeff.load (std::memory_order_relaxed));
+    settings.lowCut = broadcast (lowCutCoeff.load (std::memory_order_relaxed));
+    settings.monoOn = mono.load (std::memory_order_relaxed);
+    settings.crossOn = lrCross.load (std::memory_order_relaxed);
+    settings.dryOn = dryEnabled.load (std::memory_order_relaxed);
+    echo.feedback = StereoPair (echoFeedback.load (std::memory_order_relaxed));
+    echo.bounce = echoBounce.load (std::memory_order_relaxed);
+}
+
+template <bool linesInRange>
+__attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState& b) noexcept
+{
+    auto& d = b.diffusion;
+
+    for (int k = 0; k < numLines; ++k)
+    {
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            auto& stage = allpassStages[lane][k];
+            d.stages[k].ring[lane] = static_cast<double*> (stage.buffer.getData());
+            d.stages[k].index[lane] = stage.index;
+            d.stages[k].length[lane] = stage.length;
+        }
+
+        d.stages[k].coefficient = Vector { allpassStages[0][k].coefficient, allpassStages[1][k].coefficient };
+    }
+
+    for (int j = 0; j < numLines; ++j)
+    {
+        const auto& line = lines[j];
+        b.order[j] = lineOrder[j];
+        b.lineOut[j] = line.output.v;
+        b.writeIndex[j] = line.writeIndex;
+        b.bufferLength[j] = line.bufferLength;
+        b.runs.highDamp[j] = line.highDampState.v;
+        b.runs.lowDamp[j] = line.lowDampState.v;
+        b.runs.highDampCoeff[j] = line.highDampCoeff.v;
+        b.runs.lowDampCoeff[j] = line.lowDampCoeff.v;
+        b.runs.decay[j] = line.decayGain.v;
+
+        if constexpr (linesInRange)
+        {
+            b.runs.lfoSin[j] = line.lfoSin.v;
+            b.runs.lfoCos[j] = line.lfoCos.v;
+            b.runs.stepCos[j] = line.stepCos.v;
+            b.runs.stepSin[j] = line.stepSin.v;
+            b.runs.readPosition[j] = line.readPosition.v;
+            b.runs.pitchRatio[j] = broadcast (line.pitchRatio);
+            b.runs.length[j] = broadcast (static_cast<double> (line.bufferLength));
+            b.runs.negativeLength[j] = -b.runs.length[j];
+            b.runs.frames[j] = static_cast<double*> (lines[j].buffer.getData());
+        }
+    }
+
+    b.preDelay.on = inputDelay.length != 0;
+    b.preDelay.frames = b.preDelay.on ? inputDelay.getFrames() : nullptr;
+    b.preDelay.index = inputDelay.index;
+    b.preDelay.length = inputDelay.length;
+
+    b.echo.on = echo.length != 0;
+    b.echo.frames = b.echo.on ? echo.getFrames() : nullptr;
+    b.echo.index = echo.index;
+    b.echo.length = echo.length;
+    b.echo.coefficients = echo.allpassCoefficients.v;
+    b.echo.feedback = echo.feedback.v;
+    b.echo.bounce = echo.bounce;
+
+    b.highCutState = highCutState.v;
+    b.lowCutState = lowCutState.v;
+    b.preDelay.output = Vector {};
+    b.echo.output = Vector {};
+
+    for (int k = 0; k < numLines; ++k)
+        d.coefficient[k] = d.stages[k].coefficient;
+}
+
+template <bool linesInRange>
+__attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const BlockState& b) noexcept
+{
+    for (int k = 0; k < numLines; ++k)
+    {
+        matrixIn[k] = b.diffused[k];
+        matrixOut[k] = b.mixed[k];
+
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            allpassStages[lane][k].index = b.diffusion.stages[k].index[lane];
+            allpassStages[lane][k].lastOutput = static_cast<float> (b.diffused[k][lane]);
+        }
+    }
+
+    for (int j = 0; j < numLines; ++j)
+    {
+        auto& line = lines[j];
+        line.highDampState = b.runs.highDamp[j];
+        line.lowDampState = b.runs.lowDamp[j];
+
+        if constexpr (linesInRange)
+        {
+            line.lfoSin = b.runs.lfoSin[j];
+            line.lfoCos = b.runs.lfoCos[j];
+            line.modulation = line.lfoSin * modulationDepthFrames;
+            line.readPosition = b.runs.readPosition[j];
+            line.writeIndex = b.writeIndex[j];
+            line.output = b.lineOut[j];
+        }
+    }
+
+    highCutState = b.highCutState;
+    lowCutState = b.lowCutState;
+
+    if (b.preDelay.on)
+    {
+        inputDelay.index = b.preDelay.index;
+        inputDelay.output = b.preDelay.output;
+    }
+
+    if (b.echo.on)
+    {
+        echo.index = b.echo.index;
+        echo.output = b.echo.output;
+    }
+}
+
+template <bool linesInRange, bool pairedLines>
+__attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+    // Every setting is read once per block; the state lives in locals until the block ends.
+    Settings settings;
+    readBlockSettings (settings);
+
+    const ScopedStageLocks stageLocks (allpassStages);
+
+    BlockState b;
+    beginBlock<linesInRange> (b);
+    Vector peak {};
+
+    for (int start = 0; start < numSamples;)
+    {
+        const auto stretch = beginStretch<linesInRange> (b, numSamples - start);
+
+        for (int s = 0; s < stretch; ++s)
+        {
+            const auto i = start + s;
+            const auto x = finiteInput (inputs[0][i], inputs[1][i]);
+            const auto delayed = preDelay (b.preDelay, x);
+
+            if constexpr (pairedLines)
+            {
+               #pragma GCC unroll 4
+                for (int k = 0; k < numLines; k += 2)
+                    diffuseLinePair (b.diffusion, k, s, b.lineOut, b.order, b.diffused);
+            }
+            else
+            {
+               #pragma GCC unroll 8
+                for (int k = 0; k < numLines; ++k)
+                    diffuseLine (b.diffusion, k, s, b.lineOut, b.order, b.diffused);
+            }
+
+            static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
+            mix (b.diffused, b.mixed, settings.crossOn);
+
+            Vector acc {};
+
+            if constexpr (pairedLines)
+            {
+                Quad delayedTwice;
+                join (delayedTwice, delayed, delayed);
+
+               #pragma GCC unroll 4
+                for (int j = 0; j < numLines; j += 2)
+                {
+                    Quad feed, out;
+                    dampLinePair (b.runs, j, b.mixed, delayedTwice, feed);
+
+                    if constexpr (linesInRange)
+                        tickLinePair (b.runs, j, b.lineStart[j] + 2 * static_cast<size_t> (s), b.lineStart[j + 1] + 2 * static_cast<size_t> (s), feed, out);
+                    else
+                        join (out, lines[j].processSample (firstOf (feed)).v, lines[j + 1].processSample (secondOf (feed)).v);
+
+                    storeQuad (b.lineOut + j, out);
+                    acc += firstOf (out);
+                    acc += secondOf (out);
+                }
+            }
+            else
+            {
+                for (int j = 0; j < numLines; ++j)
+                {
+                    const auto feed = dampLine (b.runs, j, b.mixed[j], delayed);
+
+                    if constexpr (linesInRange)
+                        b.lineOut[j] = tickLine (b.runs, j, b.lineStart[j] + 2 * static_cast<size_t> (s), feed);
+                    else
+                        b.lineOut[j] = lines[j].processSample (feed).v;
+
+                    acc += b.lineOut[j];
+                }
+            }
+
+            const auto w = bandPass (b.highCutState, b.lowCutState, settings, acc);
+            const auto t = BlockSteps::echo (b.echo, settings, w);
+            output (settings, t, x, outputs[0] + i, outputs[1] + i, peak);
+        }
+
+        endStretch<linesInRange> (b, stretch);
+        start += stretch;
+    }
+
+    endBlock<linesInRange> (b);
+    return peak;
+}
+
+template <bool linesInRange>
+StereoPair ReverbEngine::renderBlockBaseline (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+    return renderBlock<linesInRange, false> (inputs, outputs, numSamples);
+}
+
+template <bool linesInRange>
+StereoPair ReverbEngine::renderBlockAvx2 (const float* const* inputs, float* const* outputs, int numSamples) noexcept
+{
+   #if AURELITH_AVX2_BLOCK_LOOP
+    return renderBlock<linesInRange, true> (inputs, outputs, numSamples);
+   #else
+    return renderBlock<linesInRange, false> (inputs, outputs, numSamples);
+   #endif
+}
