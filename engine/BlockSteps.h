@@ -38,22 +38,18 @@ namespace BlockSteps
         bool bounce;
     };
 
-    /** One diffusion stage pair (left lane, right lane) copied out for a block. */
-    struct StagePairRun
+    /** Where each ring of the block stands: the sixteen diffusion rings (row 0 their left lanes,
+        row 1 their right lanes) and, while the lines run inline, the eight lines (row 2). The
+        block runs in stretches in which no ring wraps, so a tick addresses its slot from the
+        slot of the stretch's first sample; each ring counts down the samples to its next wrap. */
+    struct RingSchedule
     {
-        double* ring[2];
-        int32_t index[2];
-        int32_t length[2];
-        Vector coefficient;
-    };
+        static constexpr int lineRow = 2;
 
-    /** The sixteen diffusion stages; the block runs in stretches in which no ring wraps, so each
-        tick addresses its slot from the stretch's start pointer. */
-    struct Diffusion
-    {
-        StagePairRun stages[numLines];
-        alignas (32) Vector coefficient[numLines];
-        double* ringStart[2][numLines];
+        double* base[3][numLines];
+        double* slot[3][numLines];
+        alignas (32) int32_t untilWrap[3][numLines];
+        alignas (32) int32_t length[3][numLines];
     };
 
     /** The lines' running state for a block, one pair per line, each array aligned so that
@@ -82,12 +78,11 @@ namespace BlockSteps
     {
         FrameRing preDelay;
         EchoRing echo;
-        Diffusion diffusion;
+        RingSchedule rings;
+        alignas (32) Vector stageCoefficient[numLines];
         LineRuns runs;
         alignas (32) Vector lineOut[numLines];
-        int32_t writeIndex[numLines], bufferLength[numLines];
         int order[numLines];
-        double* lineStart[numLines] {};
         Vector highCutState, lowCutState;
         alignas (32) Vector diffused[numLines];
         alignas (32) Vector mixed[numLines];
@@ -118,16 +113,16 @@ namespace BlockSteps
 
     /** Diffusion, one stage per line and lane: y = float(ring - g * in), and y * g + in goes
         back; four stages (two lines) per operation. */
-    __attribute__ ((always_inline)) inline void diffuseLinePair (Diffusion& d, int k, int s, const Vector* lineOut,
-                                                                 const int* order, Vector* diffused) noexcept
+    __attribute__ ((always_inline)) inline void diffuseLinePair (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
+                                                                 const Vector* lineOut, const int* order, Vector* diffused) noexcept
     {
         Quad coefficient, in;
-        loadQuad (coefficient, d.coefficient + k);
+        loadQuad (coefficient, stageCoefficient + k);
         join (in, lineOut[order[k]], lineOut[order[k + 1]]);
-        auto* const slotA = d.ringStart[0][k] + s;
-        auto* const slotB = d.ringStart[1][k] + s;
-        auto* const slotC = d.ringStart[0][k + 1] + s;
-        auto* const slotD = d.ringStart[1][k + 1] + s;
+        auto* const slotA = r.slot[0][k] + s;
+        auto* const slotB = r.slot[1][k] + s;
+        auto* const slotC = r.slot[0][k + 1] + s;
+        auto* const slotD = r.slot[1][k + 1] + s;
         const Quad ring { *slotA, *slotB, *slotC, *slotD };
         const auto y = __builtin_convertvector (__builtin_convertvector (ring - coefficient * in, QuadFloats), Quad);
         const auto back = y * coefficient + in;
@@ -139,13 +134,13 @@ namespace BlockSteps
     }
 
     /** Diffusion of one line's two lanes. */
-    __attribute__ ((always_inline)) inline void diffuseLine (Diffusion& d, int k, int s, const Vector* lineOut,
-                                                             const int* order, Vector* diffused) noexcept
+    __attribute__ ((always_inline)) inline void diffuseLine (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
+                                                             const Vector* lineOut, const int* order, Vector* diffused) noexcept
     {
-        const auto coefficient = d.stages[k].coefficient;
+        const auto coefficient = stageCoefficient[k];
         const auto in = lineOut[order[k]];
-        auto* const slotLeft = d.ringStart[0][k] + s;
-        auto* const slotRight = d.ringStart[1][k] + s;
+        auto* const slotLeft = r.slot[0][k] + s;
+        auto* const slotRight = r.slot[1][k] + s;
         const auto y = roundedToFloat (Vector { *slotLeft, *slotRight } - coefficient * in);
         const auto back = y * coefficient + in;
         *slotLeft = back[0];

@@ -62,58 +62,46 @@ namespace
     constexpr bool cpuHasAvx2 = false;
    #endif
 
-    /** The samples from `start` on in which no diffusion ring and (with linesInRange) no line
-        wraps its index; points each ring's and line's slot pointer at its current index. */
+    /** The rings that the block's stretches schedule: the diffusion rings, and the lines
+        when they run inline. */
     template <bool linesInRange>
-    __attribute__ ((always_inline)) inline int beginStretch (BlockState& b, int samplesLeft) noexcept
+    constexpr int scheduledRows = linesInRange ? 3 : 2;
+
+    /** The samples from here on in which no scheduled ring wraps its index. */
+    template <bool linesInRange>
+    __attribute__ ((always_inline)) inline int beginStretch (const RingSchedule& r, int samplesLeft) noexcept
     {
         auto stretch = samplesLeft;
-        auto& d = b.diffusion;
 
-        for (int k = 0; k < numLines; ++k)
-        {
-            for (int lane = 0; lane < 2; ++lane)
-            {
-                const auto index = d.stages[k].index[lane];
-                stretch = std::min (stretch, std::max (d.stages[k].length[lane] - index, 1));
-                d.ringStart[lane][k] = d.stages[k].ring[lane] + index;
-            }
-        }
-
-        if constexpr (linesInRange)
-        {
-            for (int j = 0; j < numLines; ++j)
-            {
-                stretch = std::min (stretch, b.bufferLength[j] - b.writeIndex[j]);
-                b.lineStart[j] = b.runs.frames[j] + 2 * static_cast<size_t> (b.writeIndex[j]);
-            }
-        }
+        for (int row = 0; row < scheduledRows<linesInRange>; ++row)
+            for (int k = 0; k < numLines; ++k)
+                stretch = std::min (stretch, r.untilWrap[row][k]);
 
         return stretch;
     }
 
+    /** Moves every scheduled ring on by the stretch; a ring whose count reached 0 starts again
+        at its first slot. */
     template <bool linesInRange>
-    __attribute__ ((always_inline)) inline void endStretch (BlockState& b, int stretch) noexcept
+    __attribute__ ((always_inline)) inline void endStretch (RingSchedule& r, int stretch) noexcept
     {
-        for (auto& stage : b.diffusion.stages)
+        for (int row = 0; row < scheduledRows<linesInRange>; ++row)
         {
-            for (int lane = 0; lane < 2; ++lane)
+            const auto step = row == RingSchedule::lineRow ? 2 * static_cast<size_t> (stretch) : static_cast<size_t> (stretch);
+
+            for (int k = 0; k < numLines; ++k)
             {
-                stage.index[lane] += stretch;
+                r.untilWrap[row][k] -= stretch;
 
-                if (stage.index[lane] >= stage.length[lane])
-                    stage.index[lane] = 0;
-            }
-        }
-
-        if constexpr (linesInRange)
-        {
-            for (int j = 0; j < numLines; ++j)
-            {
-                b.writeIndex[j] += stretch;
-
-                if (b.writeIndex[j] >= b.bufferLength[j])
-                    b.writeIndex[j] = 0;
+                if (r.untilWrap[row][k] == 0)
+                {
+                    r.untilWrap[row][k] = r.length[row][k];
+                    r.slot[row][k] = r.base[row][k];
+                }
+                else
+                {
+                    r.slot[row][k] += step;
+                }
             }
         }
     }
@@ -193,28 +181,28 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readBlockSettings (Set
 template <bool linesInRange>
 __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState& b) noexcept
 {
-    auto& d = b.diffusion;
+    auto& r = b.rings;
 
-    for (int k = 0; k < numLines; ++k)
+    for (int lane = 0; lane < 2; ++lane)
     {
-        for (int lane = 0; lane < 2; ++lane)
+        for (int k = 0; k < numLines; ++k)
         {
             auto& stage = allpassStages[lane][k];
-            d.stages[k].ring[lane] = static_cast<double*> (stage.buffer.getData());
-            d.stages[k].index[lane] = stage.index;
-            d.stages[k].length[lane] = stage.length;
+            r.base[lane][k] = static_cast<double*> (stage.buffer.getData());
+            r.slot[lane][k] = r.base[lane][k] + stage.index;
+            r.untilWrap[lane][k] = std::max (stage.length - stage.index, 1);
+            r.length[lane][k] = stage.length;
         }
-
-        d.stages[k].coefficient = Vector { allpassStages[0][k].coefficient, allpassStages[1][k].coefficient };
     }
+
+    for (int k = 0; k < numLines; ++k)
+        b.stageCoefficient[k] = Vector { allpassStages[0][k].coefficient, allpassStages[1][k].coefficient };
 
     for (int j = 0; j < numLines; ++j)
     {
         const auto& line = lines[j];
         b.order[j] = lineOrder[j];
         b.lineOut[j] = line.output.v;
-        b.writeIndex[j] = line.writeIndex;
-        b.bufferLength[j] = line.bufferLength;
         b.runs.highDamp[j] = line.highDampState.v;
         b.runs.lowDamp[j] = line.lowDampState.v;
         b.runs.highDampCoeff[j] = line.highDampCoeff.v;
@@ -232,6 +220,12 @@ __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState
             b.runs.length[j] = broadcast (static_cast<double> (line.bufferLength));
             b.runs.negativeLength[j] = -b.runs.length[j];
             b.runs.frames[j] = static_cast<double*> (lines[j].buffer.getData());
+
+            constexpr auto row = RingSchedule::lineRow;
+            r.base[row][j] = b.runs.frames[j];
+            r.slot[row][j] = b.runs.frames[j] + 2 * static_cast<size_t> (line.writeIndex);
+            r.untilWrap[row][j] = line.bufferLength - line.writeIndex;
+            r.length[row][j] = line.bufferLength;
         }
     }
 
@@ -252,14 +246,13 @@ __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState
     b.lowCutState = lowCutState.v;
     b.preDelay.output = Vector {};
     b.echo.output = Vector {};
-
-    for (int k = 0; k < numLines; ++k)
-        d.coefficient[k] = d.stages[k].coefficient;
 }
 
 template <bool linesInRange>
 __attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const BlockState& b) noexcept
 {
+    const auto& r = b.rings;
+
     for (int k = 0; k < numLines; ++k)
     {
         matrixIn[k] = b.diffused[k];
@@ -267,7 +260,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const BlockS
 
         for (int lane = 0; lane < 2; ++lane)
         {
-            allpassStages[lane][k].index = b.diffusion.stages[k].index[lane];
+            allpassStages[lane][k].index = static_cast<int32_t> (r.slot[lane][k] - r.base[lane][k]);
             allpassStages[lane][k].lastOutput = static_cast<float> (b.diffused[k][lane]);
         }
     }
@@ -284,7 +277,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const BlockS
             line.lfoCos = b.runs.lfoCos[j];
             line.modulation = line.lfoSin * modulationDepthFrames;
             line.readPosition = b.runs.readPosition[j];
-            line.writeIndex = b.writeIndex[j];
+            line.writeIndex = static_cast<int32_t> ((r.slot[RingSchedule::lineRow][j] - r.base[RingSchedule::lineRow][j]) / 2);
             line.output = b.lineOut[j];
         }
     }
@@ -320,7 +313,8 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
 
     for (int start = 0; start < numSamples;)
     {
-        const auto stretch = beginStretch<linesInRange> (b, numSamples - start);
+        const auto stretch = beginStretch<linesInRange> (b.rings, numSamples - start);
+        double* const* const lineSlots = b.rings.slot[RingSchedule::lineRow];
 
         for (int s = 0; s < stretch; ++s)
         {
@@ -332,13 +326,13 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             {
                #pragma GCC unroll 4
                 for (int k = 0; k < numLines; k += 2)
-                    diffuseLinePair (b.diffusion, k, s, b.lineOut, b.order, b.diffused);
+                    diffuseLinePair (b.rings, b.stageCoefficient, k, s, b.lineOut, b.order, b.diffused);
             }
             else
             {
                #pragma GCC unroll 8
                 for (int k = 0; k < numLines; ++k)
-                    diffuseLine (b.diffusion, k, s, b.lineOut, b.order, b.diffused);
+                    diffuseLine (b.rings, b.stageCoefficient, k, s, b.lineOut, b.order, b.diffused);
             }
 
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
@@ -358,7 +352,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
                     dampLinePair (b.runs, j, b.mixed, delayedTwice, feed);
 
                     if constexpr (linesInRange)
-                        tickLinePair (b.runs, j, b.lineStart[j] + 2 * static_cast<size_t> (s), b.lineStart[j + 1] + 2 * static_cast<size_t> (s), feed, out);
+                        tickLinePair (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), lineSlots[j + 1] + 2 * static_cast<size_t> (s), feed, out);
                     else
                         join (out, lines[j].processSample (firstOf (feed)).v, lines[j + 1].processSample (secondOf (feed)).v);
 
@@ -374,7 +368,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
                     const auto feed = dampLine (b.runs, j, b.mixed[j], delayed);
 
                     if constexpr (linesInRange)
-                        b.lineOut[j] = tickLine (b.runs, j, b.lineStart[j] + 2 * static_cast<size_t> (s), feed);
+                        b.lineOut[j] = tickLine (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), feed);
                     else
                         b.lineOut[j] = lines[j].processSample (feed).v;
 
@@ -387,7 +381,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             output (settings, t, x, outputs[0] + i, outputs[1] + i, peak);
         }
 
-        endStretch<linesInRange> (b, stretch);
+        endStretch<linesInRange> (b.rings, stretch);
         start += stretch;
     }
 
