@@ -23,13 +23,13 @@ namespace BlockSteps
     };
 
     /** A stereo ring of whole frames (the pre-delay, the echo) for one block; `output` is the
-        frame its last tick produced. */
+        frame its last tick produced. A one-frame ring keeps its frame in `held` for the block. */
     struct FrameRing
     {
         StereoPair* frames;
         int32_t index, length;
         bool on;
-        Vector output;
+        Vector output, held;
     };
 
     struct EchoRing : FrameRing
@@ -76,8 +76,6 @@ namespace BlockSteps
     /** Everything the block loop carries from sample to sample besides the settings. */
     struct BlockState
     {
-        FrameRing preDelay;
-        EchoRing echo;
         RingSchedule rings;
         alignas (32) Vector stageCoefficient[numLines];
         LineRuns runs;
@@ -101,6 +99,13 @@ namespace BlockSteps
     {
         if (! d.on)
             return x;
+
+        if (d.length == 1)
+        {
+            d.output = d.held;
+            d.held = x;
+            return d.output;
+        }
 
         d.output = d.frames[d.index].v;
         d.frames[d.index] = x;

@@ -15,6 +15,8 @@ namespace BlockSteps
 {
     struct Settings;
     struct BlockState;
+    struct FrameRing;
+    struct EchoRing;
 }
 
 // Where the compiler can build one function for another instruction set, the block loop is
@@ -126,10 +128,10 @@ private:
 
     /** Copies the state the block works on out of its owners, and back when the block ends. */
     template <bool linesInRange>
-    void beginBlock (BlockSteps::BlockState&) noexcept;
+    void beginBlock (BlockSteps::BlockState&, BlockSteps::FrameRing& preDelay, BlockSteps::EchoRing& echoRing) noexcept;
 
     template <bool linesInRange>
-    void endBlock (const BlockSteps::BlockState&) noexcept;
+    void endBlock (const BlockSteps::BlockState&, const BlockSteps::FrameRing& preDelay, const BlockSteps::EchoRing& echoRing) noexcept;
 
     template <bool linesInRange>
     StereoPair renderBlockBaseline (const float* const* inputs, float* const* outputs, int numSamples) noexcept;

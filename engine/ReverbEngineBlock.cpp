@@ -179,7 +179,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readBlockSettings (Set
 }
 
 template <bool linesInRange>
-__attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState& b) noexcept
+__attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState& b, FrameRing& preDelayRing, EchoRing& echoRing) noexcept
 {
     auto& r = b.rings;
 
@@ -229,27 +229,28 @@ __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState
         }
     }
 
-    b.preDelay.on = inputDelay.length != 0;
-    b.preDelay.frames = b.preDelay.on ? inputDelay.getFrames() : nullptr;
-    b.preDelay.index = inputDelay.index;
-    b.preDelay.length = inputDelay.length;
+    preDelayRing.on = inputDelay.length != 0;
+    preDelayRing.frames = preDelayRing.on ? inputDelay.getFrames() : nullptr;
+    preDelayRing.index = inputDelay.index;
+    preDelayRing.length = inputDelay.length;
+    preDelayRing.output = Vector {};
+    preDelayRing.held = preDelayRing.length == 1 ? preDelayRing.frames[0].v : Vector {};
 
-    b.echo.on = echo.length != 0;
-    b.echo.frames = b.echo.on ? echo.getFrames() : nullptr;
-    b.echo.index = echo.index;
-    b.echo.length = echo.length;
-    b.echo.coefficients = echo.allpassCoefficients.v;
-    b.echo.feedback = echo.feedback.v;
-    b.echo.bounce = echo.bounce;
+    echoRing.on = echo.length != 0;
+    echoRing.frames = echoRing.on ? echo.getFrames() : nullptr;
+    echoRing.index = echo.index;
+    echoRing.length = echo.length;
+    echoRing.coefficients = echo.allpassCoefficients.v;
+    echoRing.feedback = echo.feedback.v;
+    echoRing.bounce = echo.bounce;
+    echoRing.output = Vector {};
 
     b.highCutState = highCutState.v;
     b.lowCutState = lowCutState.v;
-    b.preDelay.output = Vector {};
-    b.echo.output = Vector {};
 }
 
 template <bool linesInRange>
-__attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const BlockState& b) noexcept
+__attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const BlockState& b, const FrameRing& preDelayRing, const EchoRing& echoRing) noexcept
 {
     const auto& r = b.rings;
 
@@ -285,16 +286,19 @@ __attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const BlockS
     highCutState = b.highCutState;
     lowCutState = b.lowCutState;
 
-    if (b.preDelay.on)
+    if (preDelayRing.on)
     {
-        inputDelay.index = b.preDelay.index;
-        inputDelay.output = b.preDelay.output;
+        if (preDelayRing.length == 1)
+            preDelayRing.frames[0] = preDelayRing.held;
+
+        inputDelay.index = preDelayRing.index;
+        inputDelay.output = preDelayRing.output;
     }
 
-    if (b.echo.on)
+    if (echoRing.on)
     {
-        echo.index = b.echo.index;
-        echo.output = b.echo.output;
+        echo.index = echoRing.index;
+        echo.output = echoRing.output;
     }
 }
 
@@ -308,7 +312,9 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
     const ScopedStageLocks stageLocks (allpassStages);
 
     BlockState b;
-    beginBlock<linesInRange> (b);
+    FrameRing preDelayRing;
+    EchoRing echoRing;
+    beginBlock<linesInRange> (b, preDelayRing, echoRing);
     Vector peak {};
 
     for (int start = 0; start < numSamples;)
@@ -320,7 +326,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
         {
             const auto i = start + s;
             const auto x = finiteInput (inputs[0][i], inputs[1][i]);
-            const auto delayed = preDelay (b.preDelay, x);
+            const auto delayed = preDelay (preDelayRing, x);
 
             if constexpr (pairedLines)
             {
@@ -377,7 +383,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             }
 
             const auto w = bandPass (b.highCutState, b.lowCutState, settings, acc);
-            const auto t = BlockSteps::echo (b.echo, settings, w);
+            const auto t = BlockSteps::echo (echoRing, settings, w);
             output (settings, t, x, outputs[0] + i, outputs[1] + i, peak);
         }
 
@@ -385,7 +391,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
         start += stretch;
     }
 
-    endBlock<linesInRange> (b);
+    endBlock<linesInRange> (b, preDelayRing, echoRing);
     return peak;
 }
 
