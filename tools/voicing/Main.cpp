@@ -29,6 +29,7 @@ namespace
             juce::String (figures.ring.db, 1) + " @" + juce::String (juce::roundToInt (figures.ring.hz)) + (target.metallic ? " (metallic)" : ""),
             juce::String (target.preDelayMs, 0), juce::String (figures.firstArrivalMs, 1),
             orDash (target.echoMs, 1), target.echoMs > 0.0 ? juce::String (figures.repeatDb, 1) : juce::String ("-"),
+            orDash (target.trail, 1), target.trail > 0.0 ? juce::String (figures.trail.repeats, 1) + (figures.trail.valid ? "" : " (?)") : juce::String ("-"),
             ProgramKnobs::format ("decay", knobs.get ("decay")), ProgramKnobs::format ("spread", knobs.get ("spread")),
             ProgramKnobs::format ("hiDamp", knobs.get ("hiDamp")),
             target.echoMs > 0.0 ? ProgramKnobs::format ("echoDb", knobs.get ("echoDb")) + " / " + ProgramKnobs::format ("fb", knobs.get ("fb")) : juce::String ("-"),
@@ -91,8 +92,8 @@ int main (int argc, char* argv[])
     // The processor's parameter tree runs a timer, which needs the message manager.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    std::cout << "| program | T30 target s | T30 s | 4k/1k target | 4k/1k | ring dB | pre-delay ms | first arrival ms | echo ms | repeat dB | decay s | spread | hiDamp | echo dB / fb % |\n"
-              << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    std::cout << "| program | T30 target s | T30 s | 4k/1k target | 4k/1k | ring dB | pre-delay ms | first arrival ms | echo ms | repeat dB | trail target | trail | decay s | spread | hiDamp | echo dB / fb % |\n"
+              << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
 
     // Each program by itself, a few at a time; the results are printed in the table's order.
     struct Job
