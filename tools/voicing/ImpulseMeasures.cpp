@@ -464,6 +464,7 @@ EchoTrail ImpulseMeasures::echoTrail (const StereoImpulse& program, const Stereo
         const auto radius = discriminant >= 0.0 ? 0.5 * (std::abs (trace) + std::sqrt (discriminant))
                                                 : std::sqrt (std::max (0.0, determinant));
 
+        best.delaySeconds = static_cast<double> (delay) / withoutRepeats.sampleRate;
         best.valid = residual < 1.0e-3 * total; // the train is what a delayed loop makes
         best.fallDb = -20.0 * std::log10 (std::max (radius, 1.0e-15));
         best.repeats = best.fallDb > 0.0 ? 1.0 + 30.0 / best.fallDb : 1.0e6;

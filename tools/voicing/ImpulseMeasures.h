@@ -24,6 +24,7 @@ struct EchoTrail
 {
     double fallDb = 0.0;  ///< what each repeat loses against the one before it, in dB
     double repeats = 0.0; ///< repeats within 30 dB of the first, counting the first: 1 + 30 / fallDb
+    double delaySeconds = 0.0; ///< the delay the train was found at
     bool valid = false;   ///< the repeat train was found in the renders
 };
 
