@@ -133,6 +133,10 @@ TEST_P (FactoryProgramVoicing, MeasuresAsItsVoicingNotesSay)
     if (target.echoMs > 0.0)
     {
         EXPECT_GE (figures.repeatDb, VoicingTargets::repeatMinimumDb) << "the repeat at " << target.echoMs << " ms over the reverb, dB";
+
+        ASSERT_TRUE (figures.trail.valid) << "no repeat train at " << target.echoMs << " ms";
+        EXPECT_NEAR (figures.trail.repeats, target.trail, target.trail * VoicingTargets::trailTolerance)
+            << "repeats within 30 dB of the first (each " << figures.trail.fallDb << " dB below the one before)";
     }
 }
 

@@ -123,6 +123,75 @@ TEST (ImpulseMeasures, RepeatOverReverbComparesTheRepeatWithTheReverbItLandsOn)
     EXPECT_LT (ImpulseMeasures::repeatOverReverb (reverb, reverb, 0.25), -100.0);
 }
 
+namespace
+{
+    // The echo's loop as the plug-in's echo stage runs it: each side's repeats are the loop gain times
+    // the repeats one delay earlier plus the reverb one delay earlier, from its own side or, bouncing,
+    // from the other.
+    StereoImpulse withEchoLoop (const StereoImpulse& reverb, double delaySeconds, double leftGain, double rightGain, bool bounce)
+    {
+        auto program = reverb;
+        const auto delay = static_cast<size_t> (std::llround (delaySeconds * sampleRate));
+        std::vector<double> trainLeft (reverb.left.size(), 0.0), trainRight (reverb.left.size(), 0.0);
+
+        for (auto i = delay; i < reverb.left.size(); ++i)
+        {
+            const auto fromLeft = leftGain * trainLeft[i - delay] + 0.5 * static_cast<double> (reverb.left[i - delay]);
+            const auto fromRight = rightGain * trainRight[i - delay] + 0.5 * static_cast<double> (reverb.right[i - delay]);
+            trainLeft[i] = bounce ? fromRight : fromLeft;
+            trainRight[i] = bounce ? fromLeft : fromRight;
+            program.left[i] += static_cast<float> (trainLeft[i]);
+            program.right[i] += static_cast<float> (trainRight[i]);
+        }
+
+        return program;
+    }
+
+    struct TrailCase
+    {
+        double reverbT60, delaySeconds, leftGain, rightGain;
+        bool bounce;
+        double expectedRepeats;
+    };
+
+    void PrintTo (const TrailCase& c, std::ostream* os)
+    {
+        *os << "loop " << c.leftGain << " / " << c.rightGain << (c.bounce ? " bouncing" : "") << " at " << c.delaySeconds << " s over a "
+            << c.reverbT60 << " s reverb";
+    }
+
+    class EchoTrailCases : public ::testing::TestWithParam<TrailCase> {};
+}
+
+// The trail is the echo's own: 1 + 30 dB over what each repeat loses, also when the reverb it
+// carries outlasts it many times and when the loop crosses the sides; the strongest side's loop
+// decides when they differ.
+TEST_P (EchoTrailCases, CountsTheRepeatsWithin30DbOfTheFirst)
+{
+    const auto& c = GetParam();
+    const auto reverb = decayingNoise (0.3 + 3.0 * c.delaySeconds, c.reverbT60);
+    const auto trail = ImpulseMeasures::echoTrail (withEchoLoop (reverb, c.delaySeconds, c.leftGain, c.rightGain, c.bounce), reverb,
+                                                   c.delaySeconds);
+
+    ASSERT_TRUE (trail.valid);
+    EXPECT_NEAR (trail.repeats, c.expectedRepeats, 0.02 * c.expectedRepeats);
+}
+
+INSTANTIATE_TEST_SUITE_P (Loops, EchoTrailCases,
+                          ::testing::Values (TrailCase { 4.0, 0.2, 0.3, 0.3, false, 1.0 + 30.0 / 10.4576 },
+                                             TrailCase { 0.5, 0.3, 0.7, 0.7, false, 1.0 + 30.0 / 3.0980 },
+                                             TrailCase { 2.0, 0.25, 0.2, 0.5, false, 1.0 + 30.0 / 6.0206 },
+                                             TrailCase { 2.0, 0.25, 0.2, 0.8, true, 1.0 + 30.0 / 7.9588 },
+                                             TrailCase { 1.0, 0.045, 0.05, 0.05, false, 1.0 + 30.0 / 26.0206 }));
+
+// Repeats that the program makes at another delay, or no repeats at all, are no trail there.
+TEST (ImpulseMeasures, EchoTrailFindsNoTrainAtTheWrongDelay)
+{
+    const auto reverb = decayingNoise (1.5, 1.0);
+    EXPECT_FALSE (ImpulseMeasures::echoTrail (withEchoLoop (reverb, 0.3, 0.5, 0.5, false), reverb, 0.2).valid);
+    EXPECT_FALSE (ImpulseMeasures::echoTrail (reverb, reverb, 0.3).valid);
+}
+
 TEST (ImpulseMeasures, FirstArrivalIsTheFirstFrameWithin30DbOfTheStrongest)
 {
     auto impulse = decayingNoise (0.5, 1.0, 0.0);

@@ -354,3 +354,121 @@ double ImpulseMeasures::repeatOverReverb (const StereoImpulse& program, const St
     const auto reverbEnergy = sums[strongest + delay + length] - sums[strongest + delay];
     return powerDb (repeatEnergy) - powerDb (reverbEnergy);
 }
+
+EchoTrail ImpulseMeasures::echoTrail (const StereoImpulse& program, const StereoImpulse& withoutRepeats, double delaySeconds)
+{
+    const auto repeats = program.minus (withoutRepeats);
+    const auto n = static_cast<size_t> (std::min (repeats.getNumFrames(), withoutRepeats.getNumFrames()));
+    const auto nominal = static_cast<long long> (std::llround (delaySeconds * withoutRepeats.sampleRate));
+    auto widened = [] (const std::vector<float>& samples) { return std::vector<double> (samples.begin(), samples.end()); };
+    const std::vector<double> trainLeft = widened (repeats.left), trainRight = widened (repeats.right);
+    const std::vector<double> reverbLeft = widened (withoutRepeats.left), reverbRight = widened (withoutRepeats.right);
+    const std::vector<double>* const train[] = { &trainLeft, &trainRight };
+    const std::vector<double>* const reverb[] = { &reverbLeft, &reverbRight };
+
+    // Solves the 4 x 4 normal equations a x = b by Gaussian elimination with pivoting.
+    auto solve = [] (double a[4][4], double b[4], double x[4])
+    {
+        for (int c = 0; c < 4; ++c)
+        {
+            auto pivot = c;
+
+            for (int r = c + 1; r < 4; ++r)
+                if (std::abs (a[r][c]) > std::abs (a[pivot][c]))
+                    pivot = r;
+
+            if (! (std::abs (a[pivot][c]) > 0.0))
+                return false;
+
+            std::swap (a[c], a[pivot]);
+            std::swap (b[c], b[pivot]);
+
+            for (int r = c + 1; r < 4; ++r)
+            {
+                const auto factor = a[r][c] / a[c][c];
+
+                for (int k = c; k < 4; ++k)
+                    a[r][k] -= factor * a[c][k];
+
+                b[r] -= factor * b[c];
+            }
+        }
+
+        for (int c = 3; c >= 0; --c)
+        {
+            auto sum = b[c];
+
+            for (int k = c + 1; k < 4; ++k)
+                sum -= a[c][k] * x[k];
+
+            x[c] = sum / a[c][c];
+        }
+
+        return true;
+    };
+
+    EchoTrail best;
+    auto bestResidual = -1.0;
+
+    for (auto delay = nominal - 2; delay <= nominal + 2; ++delay)
+    {
+        if (delay < 1 || static_cast<size_t> (delay) * 2 >= n)
+            continue;
+
+        const auto d = static_cast<size_t> (delay);
+        double loop[2][2] {};
+        auto residual = 0.0, total = 0.0;
+        auto solved = true;
+
+        for (int channel = 0; channel < 2 && solved; ++channel)
+        {
+            double a[4][4] {}, b[4] {}, x[4] {};
+            const auto& target = *train[channel];
+
+            for (auto i = d; i < n; ++i)
+            {
+                const double regressors[4] = { (*train[0])[i - d], (*train[1])[i - d], (*reverb[0])[i - d], (*reverb[1])[i - d] };
+                const double y = target[i];
+
+                for (int r = 0; r < 4; ++r)
+                {
+                    b[r] += regressors[r] * y;
+
+                    for (int c = 0; c < 4; ++c)
+                        a[r][c] += regressors[r] * regressors[c];
+                }
+            }
+
+            solved = solve (a, b, x);
+
+            for (auto i = d; i < n && solved; ++i)
+            {
+                const auto fitted = x[0] * (*train[0])[i - d] + x[1] * (*train[1])[i - d] + x[2] * (*reverb[0])[i - d] + x[3] * (*reverb[1])[i - d];
+                residual += (target[i] - fitted) * (target[i] - fitted);
+                total += target[i] * target[i];
+            }
+
+            loop[channel][0] = x[0];
+            loop[channel][1] = x[1];
+        }
+
+        if (! solved || ! (total > 0.0) || (bestResidual >= 0.0 && residual >= bestResidual))
+            continue;
+
+        bestResidual = residual;
+
+        // The spectral radius of the loop: the larger eigenvalue's magnitude.
+        const auto trace = loop[0][0] + loop[1][1];
+        const auto determinant = loop[0][0] * loop[1][1] - loop[0][1] * loop[1][0];
+        const auto discriminant = trace * trace - 4.0 * determinant;
+        const auto radius = discriminant >= 0.0 ? 0.5 * (std::abs (trace) + std::sqrt (discriminant))
+                                                : std::sqrt (std::max (0.0, determinant));
+
+        best.delaySeconds = static_cast<double> (delay) / withoutRepeats.sampleRate;
+        best.valid = residual < 1.0e-3 * total; // the train is what a delayed loop makes
+        best.fallDb = -20.0 * std::log10 (std::max (radius, 1.0e-15));
+        best.repeats = best.fallDb > 0.0 ? 1.0 + 30.0 / best.fallDb : 1.0e6;
+    }
+
+    return best;
+}

@@ -19,6 +19,15 @@ struct RingFigure
     double hz = 0.0; ///< where the peak is
 };
 
+/** How long an echo's repeats go on. */
+struct EchoTrail
+{
+    double fallDb = 0.0;  ///< what each repeat loses against the one before it, in dB
+    double repeats = 0.0; ///< repeats within 30 dB of the first, counting the first: 1 + 30 / fallDb
+    double delaySeconds = 0.0; ///< the delay the train was found at
+    bool valid = false;   ///< the repeat train was found in the renders
+};
+
 /** The figures a recording engineer reads from an impulse response, measured on both channels
     together (the energy of left plus right). */
 class ImpulseMeasures
@@ -51,6 +60,16 @@ public:
         repeats nothing) is strongest, moved on by the delay, the energy of the repeats (the
         program minus the reverb alone) against the energy of the reverb, in dB. */
     static double repeatOverReverb (const StereoImpulse& program, const StereoImpulse& withoutRepeats, double delaySeconds);
+
+    /** The repeat train's own trail, apart from the reverb it carries. Each repeat is the reverb
+        again, so the train at a point is the train one delay earlier, scaled by the echo's loop,
+        plus the reverb one delay earlier: per channel, the repeats (the program minus the reverb
+        alone) are fitted by least squares to the repeats and the reverb of both channels one delay
+        earlier. The fitted 2 x 2 loop (diagonal, or crossed when the echo bounces between the
+        sides) loses its spectral radius per repeat. The delay is sought within two frames of
+        delaySeconds, since the echo's length is whole frames. Needs both channels apart (no mono
+        fold) and a render of a few delays. */
+    static EchoTrail echoTrail (const StereoImpulse& program, const StereoImpulse& withoutRepeats, double delaySeconds);
 
     /** The decay fit of an energy curve (squared samples at sampleRate). */
     static DecayFit fitDecay (const std::vector<double>& energy, double sampleRate, double fromDb = -5.0, double toDb = -35.0);

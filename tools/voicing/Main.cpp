@@ -11,16 +11,18 @@
 
 #include "processor/AurelithAudioProcessor.h"
 #include "tools/voicing/ProgramCalibrator.h"
+#include "tools/voicing/ProgramLoudness.h"
 #include "tools/voicing/ProgramTable.h"
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 
 namespace
 {
     juce::String orDash (double value, int decimals) { return value > 0.0 ? juce::String (value, decimals) : juce::String ("-"); }
 
-    juce::String tableRow (const ProgramTarget& target, const ProgramKnobs& knobs, const ProgramFigures& figures)
+    juce::String tableRow (const ProgramTarget& target, const ProgramKnobs& knobs, const ProgramFigures& figures, const ProgramLoudness& loudness)
     {
         juce::StringArray cells {
             target.name,
@@ -28,10 +30,13 @@ namespace
             orDash (target.bandRatio, 2), target.bandRatio > 0.0 ? juce::String (figures.bandRatio, 2) : juce::String ("-"),
             juce::String (figures.ring.db, 1) + " @" + juce::String (juce::roundToInt (figures.ring.hz)) + (target.metallic ? " (metallic)" : ""),
             juce::String (target.preDelayMs, 0), juce::String (figures.firstArrivalMs, 1),
-            orDash (target.echoMs, 1), target.echoMs > 0.0 ? juce::String (figures.repeatDb, 1) : juce::String ("-"),
+            orDash (target.echoMs, 1), target.echoMs > 0.0 && figures.trail.valid ? juce::String (figures.trail.delaySeconds * 1000.0, 1) : juce::String ("-"),
+            target.echoMs > 0.0 ? juce::String (figures.repeatDb, 1) : juce::String ("-"),
+            orDash (target.trail, 1), target.trail > 0.0 ? juce::String (figures.trail.repeats, 1) + (figures.trail.valid ? "" : " (?)") : juce::String ("-"),
             ProgramKnobs::format ("decay", knobs.get ("decay")), ProgramKnobs::format ("spread", knobs.get ("spread")),
             ProgramKnobs::format ("hiDamp", knobs.get ("hiDamp")),
             target.echoMs > 0.0 ? ProgramKnobs::format ("echoDb", knobs.get ("echoDb")) + " / " + ProgramKnobs::format ("fb", knobs.get ("fb")) : juce::String ("-"),
+            juce::String (loudness.wetRmsDb, 1), juce::String (loudness.playedRmsDb, 1), juce::String (loudness.peakDb, 1),
         };
         return "| " + cells.joinIntoString (" | ") + " |";
     }
@@ -91,8 +96,8 @@ int main (int argc, char* argv[])
     // The processor's parameter tree runs a timer, which needs the message manager.
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    std::cout << "| program | T30 target s | T30 s | 4k/1k target | 4k/1k | ring dB | pre-delay ms | first arrival ms | echo ms | repeat dB | decay s | spread | hiDamp | echo dB / fb % |\n"
-              << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    std::cout << "| program | T30 target s | T30 s | 4k/1k target | 4k/1k | ring dB | pre-delay ms | first arrival ms | echo ms target | echo ms | repeat dB | trail target | trail | decay s | spread | hiDamp | echo dB / fb % | wet RMS dBFS | played RMS dBFS | peak dBFS |\n"
+              << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
 
     // Each program by itself, a few at a time; the results are printed in the table's order.
     struct Job
@@ -100,6 +105,7 @@ int main (int argc, char* argv[])
         ProgramTarget target;
         ProgramKnobs knobs;
         ProgramFigures figures;
+        ProgramLoudness loudness;
         juce::StringArray steps;
     };
 
@@ -107,7 +113,7 @@ int main (int argc, char* argv[])
 
     for (const auto& target : targets)
         if (only.isEmpty() || only.contains (target.name))
-            jobs.push_back ({ target, ProgramKnobs (table, target.name), {}, {} });
+            jobs.push_back ({ target, ProgramKnobs (table, target.name), {}, {}, {} });
 
     {
         juce::ThreadPool pool (numThreads);
@@ -120,13 +126,17 @@ int main (int argc, char* argv[])
                 {
                     const auto knobs = job.knobs;
                     job.figures = ProgramFigures::measure ([&knobs] (AurelithAudioProcessor& p) { knobs.applyTo (p); }, job.target);
-                    return;
+                }
+                else
+                {
+                    ProgramCalibrator calibrator (job.target, job.knobs);
+                    job.steps = calibrator.run();
+                    job.knobs = calibrator.getKnobs();
+                    job.figures = calibrator.getFigures();
                 }
 
-                ProgramCalibrator calibrator (job.target, job.knobs);
-                job.steps = calibrator.run();
-                job.knobs = calibrator.getKnobs();
-                job.figures = calibrator.getFigures();
+                const auto knobs = job.knobs;
+                job.loudness = ProgramLoudness::measure ([&knobs] (AurelithAudioProcessor& p) { knobs.applyTo (p); });
             });
         }
 
@@ -144,13 +154,48 @@ int main (int argc, char* argv[])
             std::cerr << job.target.name << ":\n  " << job.steps.joinIntoString ("\n  ") << "\n";
         }
 
-        std::cout << tableRow (job.target, job.knobs, job.figures) << "\n";
+        std::cout << tableRow (job.target, job.knobs, job.figures, job.loudness) << "\n";
 
         if (const auto faults = job.figures.describeFaults (job.target); ! faults.isEmpty())
         {
             std::cerr << job.target.name << " misses its target: " << faults.joinIntoString ("; ") << "\n";
             ++missed;
         }
+    }
+
+    // The level spread of each category, with the given programs, which are measured as the bank
+    // stores them.
+    std::map<juce::String, std::vector<ProgramLoudness>> byCategory;
+
+    for (const auto& job : jobs)
+        byCategory[table.getSection (job.target.name)].push_back (job.loudness);
+
+    {
+        AurelithAudioProcessor bank;
+
+        for (int index = 0; index < bank.getNumPrograms(); ++index)
+        {
+            const auto name = bank.getProgramName (index);
+
+            if (table.isRaw (name) && (only.isEmpty() || only.contains (name)))
+                byCategory[table.getSection (name)].push_back (ProgramLoudness::measure ([index] (AurelithAudioProcessor& p) { p.setCurrentProgram (index); }));
+        }
+    }
+
+    std::cout << "\n| category | programs | wet RMS spread dB (min .. max dBFS) | played RMS spread dB (min .. max dBFS) | highest peak dBFS |\n"
+              << "|---|---|---|---|---|\n";
+
+    for (const auto& [category, levels] : byCategory)
+    {
+        auto range = [&levels] (double ProgramLoudness::* member)
+        {
+            auto [low, high] = std::minmax_element (levels.begin(), levels.end(), [member] (const auto& a, const auto& b) { return a.*member < b.*member; });
+            return juce::String ((*high).*member - (*low).*member, 1) + " (" + juce::String ((*low).*member, 1) + " .. " + juce::String ((*high).*member, 1) + ")";
+        };
+
+        const auto loudest = std::max_element (levels.begin(), levels.end(), [] (const auto& a, const auto& b) { return a.peakDb < b.peakDb; });
+        std::cout << "| " << category << " | " << levels.size() << " | " << range (&ProgramLoudness::wetRmsDb) << " | "
+                  << range (&ProgramLoudness::playedRmsDb) << " | " << juce::String (loudest->peakDb, 1) << " |\n";
     }
 
     if (! reportOnly && ! table.save (tableFile))

@@ -203,15 +203,28 @@ bool ProgramCalibrator::solveHighDamping()
 
 bool ProgramCalibrator::solveEcho()
 {
-    // Feedback up to a handful of repeats, then the echo level up to 0 dB (which also takes the
-    // reverb down: the echo stage subtracts part of its input), then more feedback.
-    knobs.set ("fb", std::max (20.0, knobs.get ("fb")));
+    // The feedback sets how long the repeats go on: the train loses the same share at every
+    // repeat, and that share is proportional to the feedback. So the feedback comes from the
+    // trail target, and the repeat is made to stand out by the echo level, which also takes the
+    // reverb down (the echo stage subtracts part of its input). The design's values stay where
+    // they already give the trail and the repeat.
+    knobs.set ("fb", std::max (1.0, knobs.get ("fb")));
     knobs.set ("echoDb", std::max (-30.0, knobs.get ("echoDb")));
     measure();
 
-    while (figures.repeatDb < repeatAimDb && knobs.get ("fb") < 60.0)
+    auto trailError = [this] { return figures.trail.valid ? figures.trail.repeats / target.trail - 1.0 : 1.0; };
+
+    for (int step = 0; step < 6 && std::abs (trailError()) > trailAim && figures.trail.valid; ++step)
     {
-        knobs.set ("fb", std::min (60.0, knobs.get ("fb") + 5.0));
+        // repeats = 1 + 30 / fall, fall = -20 log10 (loop gain), loop gain proportional to feedback.
+        const auto wantedFall = 30.0 / std::max (0.01, target.trail - 1.0);
+        const auto scale = std::pow (10.0, (figures.trail.fallDb - wantedFall) / 20.0);
+        const auto next = ProgramKnobs::rounded ("fb", juce::jlimit (1.0, 95.0, knobs.get ("fb") * scale));
+
+        if (next == knobs.get ("fb"))
+            break;
+
+        knobs.set ("fb", next);
         measure();
     }
 
@@ -221,13 +234,16 @@ bool ProgramCalibrator::solveEcho()
         measure();
     }
 
-    while (figures.repeatDb < repeatAimDb && knobs.get ("fb") < 95.0)
+    // With the echo at full level the repeat can still sink into a long reverb: then the trail
+    // gives way, within its aim, rather than the repeat.
+    while (figures.repeatDb < repeatFloorDb && knobs.get ("fb") < 95.0 && trailError() < trailAim)
     {
-        knobs.set ("fb", std::min (95.0, knobs.get ("fb") + 5.0));
+        knobs.set ("fb", knobs.get ("fb") + 1.0);
         measure();
     }
 
     note ("echo " + ProgramKnobs::format ("echoDb", knobs.get ("echoDb")) + " dB, feedback " + ProgramKnobs::format ("fb", knobs.get ("fb"))
-          + " %: repeat " + juce::String (figures.repeatDb, 1) + " dB over the reverb");
-    return figures.repeatDb >= repeatAimDb;
+          + " %: repeat " + juce::String (figures.repeatDb, 1) + " dB over the reverb, trail " + juce::String (figures.trail.repeats, 2)
+          + " repeats (target " + juce::String (target.trail) + ")");
+    return figures.repeatDb >= repeatFloorDb && std::abs (trailError()) <= trailAim;
 }

@@ -6,8 +6,8 @@
 /** Finds a designed program's knob values by rendering it through the processor and measuring:
     Decay for T30; Spread away from the 1.00 edge, and up out of the metallic region where no ring
     is meant or where even the shortest Decay leaves T30 too long; High Freq Cut for the
-    4 kHz / 1 kHz ratio; and the echo's feedback and level until the repeat stands clear of the
-    reverb. Input Delay is the target's pre-delay. Every value is measured as the knob table will
+    4 kHz / 1 kHz ratio; the echo's feedback for the number of repeats its trail should have,
+    and the echo's level until the repeat stands clear of the reverb. Input Delay is the target's pre-delay. Every value is measured as the knob table will
     store it. */
 class ProgramCalibrator
 {
@@ -25,6 +25,8 @@ public:
     static constexpr double bandRatioAim = 0.03;   ///< absolute
     static constexpr double ringAimDb = 4.0;
     static constexpr double repeatAimDb = 6.0;
+    static constexpr double repeatFloorDb = 3.5;  ///< below which the trail gives way to the repeat
+    static constexpr double trailAim = 0.1;       ///< relative
     static constexpr double maximumSpread = 0.95;
 
 private:

@@ -41,6 +41,11 @@ ProgramFigures ProgramFigures::measure (const std::function<void (AurelithAudioP
         const auto seconds = figures.firstArrivalMs * 0.001 + 0.6 + target.echoMs * 0.001;
         figures.repeatDb = ImpulseMeasures::repeatOverReverb (render (seconds, {}), render (seconds, { { "parEchoFeedback", 0.0f } }),
                                                               target.echoMs * 0.001);
+
+        const auto trailSeconds = figures.firstArrivalMs * 0.001 + 0.3 + 3.0 * target.echoMs * 0.001;
+        figures.trail = ImpulseMeasures::echoTrail (render (trailSeconds, { { "parMono", 0.0f } }),
+                                                    render (trailSeconds, { { "parMono", 0.0f }, { "parEchoFeedback", 0.0f } }),
+                                                    target.echoMs * 0.001);
     }
 
     return figures;
@@ -68,6 +73,10 @@ juce::StringArray ProgramFigures::describeFaults (const ProgramTarget& target) c
     if (target.echoMs > 0.0 && repeatDb < VoicingTargets::repeatMinimumDb)
         faults.add ("repeat at " + juce::String (target.echoMs) + " ms only " + juce::String (repeatDb, 1) + " dB over the reverb, needs "
                     + juce::String (VoicingTargets::repeatMinimumDb) + " dB");
+
+    if (target.trail > 0.0 && ! (trail.valid && std::abs (trail.repeats / target.trail - 1.0) <= VoicingTargets::trailTolerance))
+        faults.add ("trail " + juce::String (trail.repeats, 1) + " repeats" + (trail.valid ? "" : " (no repeat train found)") + ", target "
+                    + juce::String (target.trail) + " +-" + juce::String (VoicingTargets::trailTolerance * 100.0) + " %");
 
     return faults;
 }

@@ -10,7 +10,8 @@ class AurelithAudioProcessor;
 /** One program's figures as its target asks for them, from impulse responses rendered through
     the processor at 48 kHz. T30, brightness, ring and first arrival are the reverb's own: they
     are measured with the echo level off. The repeat is the program as it is against the program
-    with the echo feedback at 0, where the echo stage repeats nothing. */
+    with the echo feedback at 0, where the echo stage repeats nothing; so is the trail, from renders
+    of a few echo delays with both sides apart (the mono fold, which comes after the echo, off). */
 struct ProgramFigures
 {
     DecayFit t30;
@@ -18,6 +19,7 @@ struct ProgramFigures
     RingFigure ring;
     double firstArrivalMs = 0.0;
     double repeatDb = 0.0;        ///< repeat over reverb at the echo delay, when the target states one
+    EchoTrail trail;              ///< how long the repeats go on, when the target states an echo
 
     /** Sets up a new processor with applyProgram for each render. The reverb is rendered for
         renderSeconds, or for as long as the target's T30 needs when that is 0. */

@@ -148,6 +148,20 @@ void ProgramTable::setCell (const juce::String& name, const juce::String& column
         found->second.cells.set (index, value);
 }
 
+juce::String ProgramTable::getSection (const juce::String& name) const
+{
+    const auto* row = findRow (name);
+
+    if (row == nullptr)
+        return {};
+
+    for (auto i = tables[row->table].headerLine; --i >= 0;)
+        if (lines[i].startsWith ("## "))
+            return lines[i].substring (3).trim();
+
+    return {};
+}
+
 juce::StringArray ProgramTable::getColumns (const juce::String& name) const
 {
     const auto* row = findRow (name);

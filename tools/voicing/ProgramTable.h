@@ -28,6 +28,9 @@ public:
     /** Changes an existing cell; nothing when the row or column does not exist. */
     void setCell (const juce::String& name, const juce::String& column, const juce::String& value);
 
+    /** The heading ("## Halls") above the table that holds the program, without the hashes. */
+    juce::String getSection (const juce::String& name) const;
+
     /** The column names of the table that holds the program, without the name column. */
     juce::StringArray getColumns (const juce::String& name) const;
 

@@ -48,10 +48,10 @@ std::vector<ProgramTarget> VoicingTargets::parse (const juce::String& markdown, 
     }
 
     const auto columns = cellsOf (lines[header]);
-    const char* const needed[] = { "program", "T30 s", "4k/1k", "pre ms", "echo ms", "metallic" };
-    int at[6];
+    const char* const needed[] = { "program", "T30 s", "4k/1k", "pre ms", "echo ms", "repeats", "metallic" };
+    int at[7];
 
-    for (int c = 0; c < 6; ++c)
+    for (int c = 0; c < 7; ++c)
     {
         at[c] = columns.indexOf (needed[c]);
 
@@ -69,13 +69,17 @@ std::vector<ProgramTarget> VoicingTargets::parse (const juce::String& markdown, 
         const auto cells = cellsOf (lines[i]);
         ProgramTarget target;
         target.name = cells[at[0]];
-        const auto metallic = cells[at[5]];
+        const auto metallic = cells[at[6]];
         auto fault = cells.size() != columns.size() || target.name.isEmpty() || (metallic != "yes" && metallic != "no");
 
         fault = fault || ! readNumber (cells[at[1]], target.t30, false) || ! (target.t30 > 0.0);
         fault = fault || ! readNumber (cells[at[2]], target.bandRatio, true);
         fault = fault || ! readNumber (cells[at[3]], target.preDelayMs, false);
         fault = fault || ! readNumber (cells[at[4]], target.echoMs, true);
+        fault = fault || ! readNumber (cells[at[5]], target.trail, true);
+
+        // An echo has a trail, and only an echo: at least the one repeat.
+        fault = fault || (target.echoMs > 0.0) != (target.trail > 0.0) || (target.trail > 0.0 && target.trail < 1.0);
 
         if (fault)
         {

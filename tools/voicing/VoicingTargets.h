@@ -12,6 +12,7 @@ struct ProgramTarget
     double bandRatio = 0.0;    ///< T30 at 4 kHz over T30 at 1 kHz; 0 when brightness is not the point
     double preDelayMs = 0.0;   ///< the Input Delay in front of the reverb
     double echoMs = 0.0;       ///< where the distinct repeat is heard; 0 when the program does not echo
+    double trail = 0.0;        ///< repeats within 30 dB of the first, counting it; 0 when the program does not echo
     bool metallic = false;     ///< a metallic ring is intended
 };
 
@@ -35,4 +36,5 @@ public:
     static constexpr double bandRatioTolerance = 0.1;  ///< absolute
     static constexpr double ringLimitDb = 5.0;         ///< for programs not meant to ring
     static constexpr double repeatMinimumDb = 3.0;     ///< repeat over reverb at the echo delay
+    static constexpr double trailTolerance = 0.2;      ///< relative, on the number of repeats
 };
