@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineRandom.h"
 #include "engine/LaneVectors.h"
 
 #include <cstddef>
@@ -14,6 +15,9 @@ namespace BlockSteps
 
     constexpr int numLines = 8;
     constexpr double modulationDepthFrames = 13.7;
+
+    /** Matrix input k takes the output of line order[k]: the engine's drawn line order. */
+    constexpr auto order = EngineRandom::lineOrder<numLines>();
 
     /** The levels, coefficients and switches, read once per block. */
     struct Settings
@@ -80,7 +84,6 @@ namespace BlockSteps
         alignas (32) Vector stageCoefficient[numLines];
         LineRuns runs;
         alignas (32) Vector lineOut[numLines];
-        int order[numLines];
         Vector highCutState, lowCutState;
         alignas (32) Vector diffused[numLines];
         alignas (32) Vector mixed[numLines];
@@ -119,11 +122,11 @@ namespace BlockSteps
     /** Diffusion, one stage per line and lane: y = float(ring - g * in), and y * g + in goes
         back; four stages (two lines) per operation. */
     __attribute__ ((always_inline)) inline void diffuseLinePair (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
-                                                                 const Vector* lineOut, const int* order, Vector* diffused) noexcept
+                                                                 const Vector* lineOut, Vector* diffused) noexcept
     {
         Quad coefficient, in;
         loadQuad (coefficient, stageCoefficient + k);
-        join (in, lineOut[order[k]], lineOut[order[k + 1]]);
+        join (in, lineOut[order[static_cast<size_t> (k)]], lineOut[order[static_cast<size_t> (k + 1)]]);
         auto* const slotA = r.slot[0][k] + s;
         auto* const slotB = r.slot[1][k] + s;
         auto* const slotC = r.slot[0][k + 1] + s;
@@ -140,10 +143,10 @@ namespace BlockSteps
 
     /** Diffusion of one line's two lanes. */
     __attribute__ ((always_inline)) inline void diffuseLine (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
-                                                             const Vector* lineOut, const int* order, Vector* diffused) noexcept
+                                                             const Vector* lineOut, Vector* diffused) noexcept
     {
         const auto coefficient = stageCoefficient[k];
-        const auto in = lineOut[order[k]];
+        const auto in = lineOut[order[static_cast<size_t> (k)]];
         auto* const slotLeft = r.slot[0][k] + s;
         auto* const slotRight = r.slot[1][k] + s;
         const auto y = roundedToFloat (Vector { *slotLeft, *slotRight } - coefficient * in);

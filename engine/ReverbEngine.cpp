@@ -1,12 +1,13 @@
 #include "engine/ReverbEngine.h"
 
+#include "engine/EngineRandom.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace
 {
-    constexpr double randomSeed = 19.19191919191919;
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
     // Host rates stop at 768 kHz; beyond that the line buffers would grow without purpose.
@@ -36,7 +37,7 @@ namespace
 
 //==============================================================================
 ReverbEngine::ReverbEngine (ReverbEngineOwner& o)
-    : randomState (randomSeed), owner (o)
+    : randomState (EngineRandom::seed), owner (o)
 {
     reseedRandom (1916);
 
@@ -48,6 +49,10 @@ ReverbEngine::ReverbEngine (ReverbEngineOwner& o)
         const auto j = static_cast<int> (static_cast<double> (numLines) * nextRandom());
         std::swap (lineOrder[i], lineOrder[j]);
     }
+
+    // The block loop reads the same draw as a compile-time table.
+    for (int i = 0; i < numLines; ++i)
+        jassertquiet (lineOrder[i] == EngineRandom::lineOrder<numLines>()[static_cast<size_t> (i)]);
 }
 
 ReverbEngine::~ReverbEngine() = default;
@@ -55,18 +60,12 @@ ReverbEngine::~ReverbEngine() = default;
 //==============================================================================
 double ReverbEngine::nextRandom() noexcept
 {
-    const double t = randomState * randomState;
-    const double r = t - static_cast<double> (static_cast<int32_t> (t));
-    randomState = r + 19.0;
-    return r;
+    return EngineRandom::next (randomState);
 }
 
 void ReverbEngine::reseedRandom (int stepsToDiscard) noexcept
 {
-    randomState = randomSeed;
-
-    for (int i = 0; i < stepsToDiscard; ++i)
-        nextRandom();
+    randomState = EngineRandom::reseeded (stepsToDiscard);
 }
 
 //==============================================================================

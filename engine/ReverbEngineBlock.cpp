@@ -201,7 +201,6 @@ __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState
     for (int j = 0; j < numLines; ++j)
     {
         const auto& line = lines[j];
-        b.order[j] = lineOrder[j];
         b.lineOut[j] = line.output.v;
         b.runs.highDamp[j] = line.highDampState.v;
         b.runs.lowDamp[j] = line.lowDampState.v;
@@ -332,13 +331,13 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             {
                #pragma GCC unroll 4
                 for (int k = 0; k < numLines; k += 2)
-                    diffuseLinePair (b.rings, b.stageCoefficient, k, s, b.lineOut, b.order, b.diffused);
+                    diffuseLinePair (b.rings, b.stageCoefficient, k, s, b.lineOut, b.diffused);
             }
             else
             {
                #pragma GCC unroll 8
                 for (int k = 0; k < numLines; ++k)
-                    diffuseLine (b.rings, b.stageCoefficient, k, s, b.lineOut, b.order, b.diffused);
+                    diffuseLine (b.rings, b.stageCoefficient, k, s, b.lineOut, b.diffused);
             }
 
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
