@@ -86,7 +86,6 @@ namespace BlockSteps
         alignas (32) Vector lineOut[numLines];
         Vector highCutState, lowCutState;
         alignas (32) Vector diffused[numLines];
-        alignas (32) Vector mixed[numLines];
     };
 
     //==============================================================================

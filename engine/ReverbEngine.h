@@ -131,7 +131,8 @@ private:
     void beginBlock (BlockSteps::BlockState&, BlockSteps::FrameRing& preDelay, BlockSteps::EchoRing& echoRing) noexcept;
 
     template <bool linesInRange>
-    void endBlock (const BlockSteps::BlockState&, const BlockSteps::FrameRing& preDelay, const BlockSteps::EchoRing& echoRing) noexcept;
+    void endBlock (const BlockSteps::Settings&, const BlockSteps::BlockState&, const BlockSteps::FrameRing& preDelay,
+                   const BlockSteps::EchoRing& echoRing) noexcept;
 
     template <bool linesInRange>
     StereoPair renderBlockBaseline (const float* const* inputs, float* const* outputs, int numSamples) noexcept;

@@ -249,14 +249,18 @@ __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState
 }
 
 template <bool linesInRange>
-__attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const BlockState& b, const FrameRing& preDelayRing, const EchoRing& echoRing) noexcept
+__attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const Settings& settings, const BlockState& b, const FrameRing& preDelayRing, const EchoRing& echoRing) noexcept
 {
     const auto& r = b.rings;
+
+    // The last sample's mix, worked out again rather than kept from every sample.
+    alignas (32) Vector mixed[numLines];
+    mix (b.diffused, mixed, settings.crossOn);
 
     for (int k = 0; k < numLines; ++k)
     {
         matrixIn[k] = b.diffused[k];
-        matrixOut[k] = b.mixed[k];
+        matrixOut[k] = mixed[k];
 
         for (int lane = 0; lane < 2; ++lane)
         {
@@ -341,7 +345,8 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             }
 
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
-            mix (b.diffused, b.mixed, settings.crossOn);
+            alignas (32) Vector mixed[numLines];
+            mix (b.diffused, mixed, settings.crossOn);
 
             Vector acc {};
 
@@ -354,7 +359,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
                 for (int j = 0; j < numLines; j += 2)
                 {
                     Quad feed, out;
-                    dampLinePair (b.runs, j, b.mixed, delayedTwice, feed);
+                    dampLinePair (b.runs, j, mixed, delayedTwice, feed);
 
                     if constexpr (linesInRange)
                         tickLinePair (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), lineSlots[j + 1] + 2 * static_cast<size_t> (s), feed, out);
@@ -370,7 +375,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             {
                 for (int j = 0; j < numLines; ++j)
                 {
-                    const auto feed = dampLine (b.runs, j, b.mixed[j], delayed);
+                    const auto feed = dampLine (b.runs, j, mixed[j], delayed);
 
                     if constexpr (linesInRange)
                         b.lineOut[j] = tickLine (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), feed);
@@ -390,7 +395,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
         start += stretch;
     }
 
-    endBlock<linesInRange> (b, preDelayRing, echoRing);
+    endBlock<linesInRange> (settings, b, preDelayRing, echoRing);
     return peak;
 }
 
