@@ -235,22 +235,37 @@ namespace BlockSteps
         auto position = readPosition + newSin * modulationDepthFrames;
         subtractWhere (position, position < zero, negativeLength);
         subtractWhere (position, position >= length, length);
-        auto next = position + 1.0;
-        subtractWhere (next, next >= length, length);
-
         const auto whole = __builtin_convertvector (position, QuadIndices);
-        const auto nextWhole = __builtin_convertvector (next, QuadIndices);
         Quad truncated;
         widen (truncated, whole);
         const auto fraction = position - truncated;
         const auto at = whole + whole + laneOffset;
-        const auto nextAt = nextWhole + nextWhole + laneOffset;
         const auto* const a = runs.frames[j];
         const auto* const b = runs.frames[j + 1];
         const Quad earlier { a[static_cast<uint32_t> (at[0])], a[static_cast<uint32_t> (at[1])],
                              b[static_cast<uint32_t> (at[2])], b[static_cast<uint32_t> (at[3])] };
-        const Quad later { a[static_cast<uint32_t> (nextAt[0])], a[static_cast<uint32_t> (nextAt[1])],
+
+        // The second point is trunc(p + 1): the frame after p's, the copy of frame 0 past the
+        // ring standing in for frame 0, unless p + 1 rounds up to the integer after that.
+        auto next = position + 1.0;
+        Quad later;
+
+        if (__builtin_expect (! anyLane (next >= truncated + 2.0), 1))
+        {
+            const auto* const afterA = a + 2;
+            const auto* const afterB = b + 2;
+            later = Quad { afterA[static_cast<uint32_t> (at[0])], afterA[static_cast<uint32_t> (at[1])],
+                           afterB[static_cast<uint32_t> (at[2])], afterB[static_cast<uint32_t> (at[3])] };
+        }
+        else
+        {
+            subtractWhere (next, next >= length, length);
+            const auto nextWhole = __builtin_convertvector (next, QuadIndices);
+            const auto nextAt = nextWhole + nextWhole + laneOffset;
+            later = Quad { a[static_cast<uint32_t> (nextAt[0])], a[static_cast<uint32_t> (nextAt[1])],
                            b[static_cast<uint32_t> (nextAt[2])], b[static_cast<uint32_t> (nextAt[3])] };
+        }
+
         out = (1.0 - fraction) * earlier + fraction * later;
 
         readPosition += pitchRatio;
@@ -276,16 +291,28 @@ namespace BlockSteps
         auto position = runs.readPosition[j] + newSin * modulationDepthFrames;
         position = subtractWhere (position < broadcast (0.0), position, runs.negativeLength[j]);
         position = subtractWhere (position >= length, position, length);
-        auto next = position + 1.0;
-        next = subtractWhere (next >= length, next, length);
-
         Vector whole;
         const auto earlier = laneOffsets (position, &whole);
-        const auto later = laneOffsets (next, nullptr);
         const auto fraction = position - whole;
         const auto* const frames = runs.frames[j];
         const Vector earlierFrame { frames[earlier.left], frames[earlier.right] };
-        const Vector laterFrame { frames[later.left], frames[later.right] };
+
+        // As in the paired tick: the frame after p's unless p + 1 rounds up past it.
+        auto next = position + 1.0;
+        Vector laterFrame;
+
+        if (__builtin_expect (! anyLane (next >= whole + 2.0), 1))
+        {
+            const auto* const after = frames + 2;
+            laterFrame = Vector { after[earlier.left], after[earlier.right] };
+        }
+        else
+        {
+            next = subtractWhere (next >= length, next, length);
+            const auto later = laneOffsets (next, nullptr);
+            laterFrame = Vector { frames[later.left], frames[later.right] };
+        }
+
         const auto out = (broadcast (1.0) - fraction) * earlierFrame + fraction * laterFrame;
 
         const auto advanced = runs.readPosition[j] + runs.pitchRatio[j];

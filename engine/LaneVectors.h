@@ -108,6 +108,28 @@ namespace LaneVectors
         q = Quad { static_cast<double> (v[0]), static_cast<double> (v[1]), static_cast<double> (v[2]), static_cast<double> (v[3]) };
     }
 
+    /** True when any lane of the mask is set. Quads only live in the AVX2 loop, which may use
+        an AVX instruction; an intrinsic would not inline into this target-neutral helper. */
+    inline bool anyLane (const QuadMask& m) noexcept
+    {
+       #if defined (__GNUC__) && defined (__x86_64__)
+        int bits;
+        asm ("vmovmskpd %t1, %0" : "=r" (bits) : "x" (m));
+        return bits != 0;
+       #else
+        return (m[0] | m[1] | m[2] | m[3]) != 0;
+       #endif
+    }
+
+    inline bool anyLane (const LaneMask& m) noexcept
+    {
+       #if defined (__SSE2__)
+        return _mm_movemask_pd (reinterpret_cast<Vector> (m)) != 0;
+       #else
+        return (m[0] | m[1]) != 0;
+       #endif
+    }
+
     inline Vector firstOf (const Quad& q) noexcept  { return Vector { q[0], q[1] }; }
     inline Vector secondOf (const Quad& q) noexcept { return Vector { q[2], q[3] }; }
 

@@ -101,7 +101,9 @@ void ReverbEngine::allocateLineBuffers()
         auto& line = lines[i];
         line.bufferLength = std::max (left, right);
 
-        const auto bytes = static_cast<size_t> (line.bufferLength) * sizeof (StereoPair);
+        // One frame more than the ring: the block loop keeps a copy of frame 0 after the ring, so
+        // that its interpolation reads the frame after the last without wrapping.
+        const auto bytes = static_cast<size_t> (line.bufferLength + 1) * sizeof (StereoPair);
 
         if (bytes > line.buffer.getSize())
             line.buffer.setSize (bytes, true);

@@ -67,6 +67,12 @@ namespace
     template <bool linesInRange>
     constexpr int scheduledRows = linesInRange ? 3 : 2;
 
+    inline void copyFirstFramePastRing (double* frames, int32_t length) noexcept
+    {
+        frames[2 * static_cast<size_t> (length)] = frames[0];
+        frames[2 * static_cast<size_t> (length) + 1] = frames[1];
+    }
+
     /** The samples from here on in which no scheduled ring wraps its index. */
     template <bool linesInRange>
     __attribute__ ((always_inline)) inline int beginStretch (const RingSchedule& r, int samplesLeft) noexcept
@@ -76,6 +82,13 @@ namespace
         for (int row = 0; row < scheduledRows<linesInRange>; ++row)
             for (int k = 0; k < numLines; ++k)
                 stretch = std::min (stretch, r.untilWrap[row][k]);
+
+        // A line that writes its frame 0 next does so in a stretch of one sample, after which
+        // the frame's copy past the ring is brought up to date.
+        if constexpr (linesInRange)
+            for (int j = 0; j < numLines; ++j)
+                if (r.untilWrap[RingSchedule::lineRow][j] == r.length[RingSchedule::lineRow][j])
+                    stretch = 1;
 
         return stretch;
     }
@@ -91,6 +104,9 @@ namespace
 
             for (int k = 0; k < numLines; ++k)
             {
+                if (row == RingSchedule::lineRow && r.untilWrap[row][k] == r.length[row][k])
+                    copyFirstFramePastRing (r.base[row][k], r.length[row][k]);
+
                 r.untilWrap[row][k] -= stretch;
 
                 if (r.untilWrap[row][k] == 0)
@@ -113,7 +129,7 @@ bool ReverbEngine::linesStayWithinOneFold() const noexcept
     for (const auto& line : lines)
     {
         const auto length = static_cast<double> (line.bufferLength);
-        const auto bytes = static_cast<size_t> (std::max (line.bufferLength, 0)) * sizeof (StereoPair);
+        const auto bytes = static_cast<size_t> (std::max (line.bufferLength, 0) + 1) * sizeof (StereoPair);
 
         if (line.bufferLength < shortestFastRing || line.buffer.getSize() < bytes)
             return false;
@@ -225,6 +241,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState
             r.slot[row][j] = b.runs.frames[j] + 2 * static_cast<size_t> (line.writeIndex);
             r.untilWrap[row][j] = line.bufferLength - line.writeIndex;
             r.length[row][j] = line.bufferLength;
+            copyFirstFramePastRing (b.runs.frames[j], line.bufferLength);
         }
     }
 
