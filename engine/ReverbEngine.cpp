@@ -1,5 +1,6 @@
 #include "engine/ReverbEngine.h"
 
+#include "engine/BlockSteps.h"
 #include "engine/EngineRandom.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ namespace
 
 //==============================================================================
 ReverbEngine::ReverbEngine (ReverbEngineOwner& o)
-    : randomState (EngineRandom::seed), owner (o)
+    : randomState (EngineRandom::seed), owner (o), blockState (std::make_unique<BlockSteps::BlockState>())
 {
     reseedRandom (1916);
 

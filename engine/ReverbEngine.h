@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace BlockSteps
 {
@@ -153,6 +154,9 @@ private:
     StereoPair wetScale { 0.4, 0.4 };
     AllpassStage allpassStages[2][numLines];
     ReverbEngineOwner& owner;
+
+    /** Where the block loop keeps the state it works on during a block (ReverbEngineBlock.cpp). */
+    std::unique_ptr<BlockSteps::BlockState> blockState;
     StereoPair lowCutState, highCutState;
 
     // Written by the setters on any thread, read by the audio thread once per block.

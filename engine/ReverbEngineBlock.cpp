@@ -331,7 +331,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
 
     const ScopedStageLocks stageLocks (allpassStages);
 
-    BlockState b;
+    auto& b = *blockState;
     FrameRing preDelayRing;
     EchoRing echoRing;
     beginBlock<linesInRange> (b, preDelayRing, echoRing);
