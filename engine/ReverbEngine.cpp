@@ -164,10 +164,11 @@ void ReverbEngine::prepare (double newSampleRate)
 
 void ReverbEngine::applyPendingChanges()
 {
-    if (! needsUpdate.exchange (false, std::memory_order_acquire))
+    if (! (needsUpdate.load (std::memory_order_relaxed) && needsUpdate.exchange (false, std::memory_order_acquire)))
         return;
 
     const juce::ScopedLock sl (engineLock);
+    blockSetupStale = true;
 
     outputPeaks[0].store (0.0, std::memory_order_relaxed);
     outputPeaks[1].store (0.0, std::memory_order_relaxed);
@@ -208,6 +209,7 @@ double ReverbEngine::readParameter (const char* id, bool& found) const noexcept
 void ReverbEngine::reset()
 {
     const juce::ScopedLock sl (engineLock);
+    blockSetupStale = true;
 
     for (auto& line : lines)
         line.clear();
@@ -280,8 +282,16 @@ void ReverbEngine::setupAllpassStages (float size)
 //==============================================================================
 void ReverbEngine::applyDeferredLineSettings() noexcept
 {
-    if (pitchChanged.exchange (false, std::memory_order_acquire))
+    // A plain load first: in almost every block nothing changed, and a load costs less than
+    // an exchange.
+    const auto changed = [] (std::atomic<bool>& flag)
     {
+        return flag.load (std::memory_order_relaxed) && flag.exchange (false, std::memory_order_acquire);
+    };
+
+    if (changed (pitchChanged))
+    {
+        blockSetupStale = true;
         const auto ratio = pendingPitchRatio.load (std::memory_order_relaxed);
 
         for (auto& line : lines)
@@ -291,18 +301,20 @@ void ReverbEngine::applyDeferredLineSettings() noexcept
         }
     }
 
-    if (decayChanged.exchange (false, std::memory_order_acquire))
+    if (changed (decayChanged))
         applyDecay (pendingDecaySeconds.load (std::memory_order_relaxed));
 
-    if (highDampChanged.exchange (false, std::memory_order_acquire))
+    if (changed (highDampChanged))
         applyHighDamp (pendingHighDamp.load (std::memory_order_relaxed));
 
-    if (lowDampChanged.exchange (false, std::memory_order_acquire))
+    if (changed (lowDampChanged))
         applyLowDamp (pendingLowDamp.load (std::memory_order_relaxed));
 }
 
 void ReverbEngine::applyDecay (double seconds) noexcept
 {
+    blockSetupStale = true;
+
     // A zero, negative or non-finite decay time would make the feedback gain 1 or more, or NaN.
     if (! (isUsable (seconds) && seconds > 0.0))
         return;
@@ -318,6 +330,8 @@ void ReverbEngine::applyDecay (double seconds) noexcept
 
 void ReverbEngine::applyHighDamp (double amount) noexcept
 {
+    blockSetupStale = true;
+
     if (std::isnan (amount))
         return;
 
@@ -331,6 +345,8 @@ void ReverbEngine::applyHighDamp (double amount) noexcept
 
 void ReverbEngine::applyLowDamp (double amount) noexcept
 {
+    blockSetupStale = true;
+
     if (std::isnan (amount))
         return;
 

@@ -132,6 +132,9 @@ private:
     void beginBlock (BlockSteps::BlockState&, BlockSteps::FrameRing& preDelay, BlockSteps::EchoRing& echoRing) noexcept;
 
     template <bool linesInRange>
+    void loadBlockState (BlockSteps::BlockState&) noexcept;
+
+    template <bool linesInRange>
     void endBlock (const BlockSteps::Settings&, const BlockSteps::BlockState&, const BlockSteps::FrameRing& preDelay,
                    const BlockSteps::EchoRing& echoRing) noexcept;
 
@@ -155,8 +158,12 @@ private:
     AllpassStage allpassStages[2][numLines];
     ReverbEngineOwner& owner;
 
-    /** Where the block loop keeps the state it works on during a block (ReverbEngineBlock.cpp). */
+    /** Where the block loop keeps the state it works on (ReverbEngineBlock.cpp). It stays
+        loaded from block to block while only the fast loop touches the lines and stages;
+        whatever else changes them sets blockSetupStale (under engineLock, or in prepare). */
     std::unique_ptr<BlockSteps::BlockState> blockState;
+    bool blockSetupStale = true;
+    int blocksSinceRangeCheck = 0;
     StereoPair lowCutState, highCutState;
 
     // Written by the setters on any thread, read by the audio thread once per block.

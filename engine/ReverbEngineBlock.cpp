@@ -46,6 +46,7 @@ namespace
         keep the modulated read head within one fold. */
     constexpr int32_t shortestFastRing = 64;
     constexpr double largestFastLfo = 2.0;
+    constexpr int rangeCheckInterval = 1024;
 
     inline bool withinRing (StereoPair p, double length) noexcept
     {
@@ -162,7 +163,16 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
 
     if (numSamples > 0)
     {
-        const bool inRange = linesStayWithinOneFold();
+        // While the block state stays loaded only the fast loop has run since the last check, and
+        // it keeps every line within range; a check now and then costs next to nothing.
+        bool inRange = true;
+
+        if (blockSetupStale || ++blocksSinceRangeCheck >= rangeCheckInterval)
+        {
+            blockSetupStale = true;
+            blocksSinceRangeCheck = 0;
+            inRange = linesStayWithinOneFold();
+        }
 
         if (cpuHasAvx2 && wideBlockLoopAllowed)
             blockPeak = inRange ? renderBlockAvx2<true> (inputs, outputs, numSamples) : renderBlockAvx2<false> (inputs, outputs, numSamples);
@@ -196,6 +206,29 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readBlockSettings (Set
 
 template <bool linesInRange>
 __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState& b, FrameRing& preDelayRing, EchoRing& echoRing) noexcept
+{
+    if (blockSetupStale)
+        loadBlockState<linesInRange> (b);
+
+    preDelayRing.on = inputDelay.length != 0;
+    preDelayRing.frames = preDelayRing.on ? inputDelay.getFrames() : nullptr;
+    preDelayRing.index = inputDelay.index;
+    preDelayRing.length = inputDelay.length;
+    preDelayRing.output = Vector {};
+    preDelayRing.held = preDelayRing.length == 1 ? preDelayRing.frames[0].v : Vector {};
+
+    echoRing.on = echo.length != 0;
+    echoRing.frames = echoRing.on ? echo.getFrames() : nullptr;
+    echoRing.index = echo.index;
+    echoRing.length = echo.length;
+    echoRing.coefficients = echo.allpassCoefficients.v;
+    echoRing.feedback = echo.feedback.v;
+    echoRing.bounce = echo.bounce;
+    echoRing.output = Vector {};
+}
+
+template <bool linesInRange>
+void ReverbEngine::loadBlockState (BlockState& b) noexcept
 {
     auto& r = b.rings;
 
@@ -244,22 +277,6 @@ __attribute__ ((always_inline)) inline void ReverbEngine::beginBlock (BlockState
             copyFirstFramePastRing (b.runs.frames[j], line.bufferLength);
         }
     }
-
-    preDelayRing.on = inputDelay.length != 0;
-    preDelayRing.frames = preDelayRing.on ? inputDelay.getFrames() : nullptr;
-    preDelayRing.index = inputDelay.index;
-    preDelayRing.length = inputDelay.length;
-    preDelayRing.output = Vector {};
-    preDelayRing.held = preDelayRing.length == 1 ? preDelayRing.frames[0].v : Vector {};
-
-    echoRing.on = echo.length != 0;
-    echoRing.frames = echoRing.on ? echo.getFrames() : nullptr;
-    echoRing.index = echo.index;
-    echoRing.length = echo.length;
-    echoRing.coefficients = echo.allpassCoefficients.v;
-    echoRing.feedback = echo.feedback.v;
-    echoRing.bounce = echo.bounce;
-    echoRing.output = Vector {};
 
     b.highCutState = highCutState.v;
     b.lowCutState = lowCutState.v;
@@ -413,6 +430,9 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
     }
 
     endBlock<linesInRange> (settings, b, preDelayRing, echoRing);
+
+    // The lines' ticks outside the fast loop move what the block state holds.
+    blockSetupStale = ! linesInRange;
     return peak;
 }
 
