@@ -121,7 +121,7 @@ namespace BlockSteps
     /** Diffusion, one stage per line and lane: y = float(ring - g * in), and y * g + in goes
         back; four stages (two lines) per operation. */
     __attribute__ ((always_inline)) inline void diffuseLinePair (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
-                                                                 const Vector* lineOut, Vector* diffused) noexcept
+                                                                 const Vector* lineOut, Vector* diffused, Quad& y) noexcept
     {
         Quad coefficient, in;
         loadQuad (coefficient, stageCoefficient + k);
@@ -131,7 +131,7 @@ namespace BlockSteps
         auto* const slotC = r.slot[0][k + 1] + s;
         auto* const slotD = r.slot[1][k + 1] + s;
         const Quad ring { *slotA, *slotB, *slotC, *slotD };
-        const auto y = __builtin_convertvector (__builtin_convertvector (ring - coefficient * in, QuadFloats), Quad);
+        y = __builtin_convertvector (__builtin_convertvector (ring - coefficient * in, QuadFloats), Quad);
         const auto back = y * coefficient + in;
         *slotA = back[0];
         *slotB = back[1];
@@ -179,13 +179,36 @@ namespace BlockSteps
             out[0] = Vector { out[0][1], out[0][0] };
     }
 
+    /** The same mix on pairs of inputs and outputs, {0, 1}, {2, 3}, {4, 5}, {6, 7}: the first
+        butterfly within each pair, the other two between pairs, each sum and difference the
+        one of the mix above. */
+    __attribute__ ((always_inline)) inline void mixLinePairs (const Quad* in, Quad* out, bool crossOn) noexcept
+    {
+        using Lanes = int64_t __attribute__ ((vector_size (32)));
+        Quad a[numLines / 2];
+
+        for (int p = 0; p < numLines / 2; ++p)
+        {
+            const auto swapped = __builtin_shuffle (in[p], Lanes { 2, 3, 0, 1 });
+            a[p] = __builtin_shuffle (in[p] + swapped, in[p] - swapped, Lanes { 0, 1, 4, 5 });
+        }
+
+        const auto b0 = a[0] + a[1], b1 = a[0] - a[1], b2 = a[2] + a[3], b3 = a[2] - a[3];
+        out[0] = b0 + b2;
+        out[1] = b1 + b3;
+        out[2] = b0 - b2;
+        out[3] = b1 - b3;
+
+        if (crossOn)
+            out[0] = __builtin_shuffle (out[0], Lanes { 1, 0, 2, 3 });
+    }
+
     /** Damping and decay of lines j and j + 1: the high-damping low-pass, the low-damping
         low-pass whose output is taken away, the decay gain, and the pre-delayed input added. */
-    __attribute__ ((always_inline)) inline void dampLinePair (LineRuns& runs, int j, const Vector* mixed,
+    __attribute__ ((always_inline)) inline void dampLinePair (LineRuns& runs, int j, const Quad& in,
                                                               const Quad& delayedTwice, Quad& feed) noexcept
     {
-        Quad in, highDamp, lowDamp, highDampCoeff, lowDampCoeff, decay;
-        join (in, mixed[j], mixed[j + 1]);
+        Quad highDamp, lowDamp, highDampCoeff, lowDampCoeff, decay;
         loadQuad (highDamp, runs.highDamp + j);
         loadQuad (lowDamp, runs.lowDamp + j);
         loadQuad (highDampCoeff, runs.highDampCoeff + j);

@@ -365,27 +365,19 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             const auto x = finiteInput (inputs[0][i], inputs[1][i]);
             const auto delayed = preDelay (preDelayRing, x);
 
-            if constexpr (pairedLines)
-            {
-               #pragma GCC unroll 4
-                for (int k = 0; k < numLines; k += 2)
-                    diffuseLinePair (b.rings, b.stageCoefficient, k, s, b.lineOut, b.diffused);
-            }
-            else
-            {
-               #pragma GCC unroll 8
-                for (int k = 0; k < numLines; ++k)
-                    diffuseLine (b.rings, b.stageCoefficient, k, s, b.lineOut, b.diffused);
-            }
-
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
-            alignas (32) Vector mixed[numLines];
-            mix (b.diffused, mixed, settings.crossOn);
-
             Vector acc {};
 
             if constexpr (pairedLines)
             {
+                Quad diffusedPairs[numLines / 2], mixedPairs[numLines / 2];
+
+               #pragma GCC unroll 4
+                for (int k = 0; k < numLines; k += 2)
+                    diffuseLinePair (b.rings, b.stageCoefficient, k, s, b.lineOut, b.diffused, diffusedPairs[k / 2]);
+
+                mixLinePairs (diffusedPairs, mixedPairs, settings.crossOn);
+
                 Quad delayedTwice;
                 join (delayedTwice, delayed, delayed);
 
@@ -393,7 +385,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
                 for (int j = 0; j < numLines; j += 2)
                 {
                     Quad feed, out;
-                    dampLinePair (b.runs, j, mixed, delayedTwice, feed);
+                    dampLinePair (b.runs, j, mixedPairs[j / 2], delayedTwice, feed);
 
                     if constexpr (linesInRange)
                         tickLinePair (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), lineSlots[j + 1] + 2 * static_cast<size_t> (s), feed, out);
@@ -407,6 +399,13 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             }
             else
             {
+               #pragma GCC unroll 8
+                for (int k = 0; k < numLines; ++k)
+                    diffuseLine (b.rings, b.stageCoefficient, k, s, b.lineOut, b.diffused);
+
+                alignas (32) Vector mixed[numLines];
+                mix (b.diffused, mixed, settings.crossOn);
+
                 for (int j = 0; j < numLines; ++j)
                 {
                     const auto feed = dampLine (b.runs, j, mixed[j], delayed);
