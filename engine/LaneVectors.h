@@ -133,6 +133,37 @@ namespace LaneVectors
     inline Vector firstOf (const Quad& q) noexcept  { return Vector { q[0], q[1] }; }
     inline Vector secondOf (const Quad& q) noexcept { return Vector { q[2], q[3] }; }
 
+    //==============================================================================
+    // Eight 32-bit counts (one per line or stage) and four pointers as integers, for the block's
+    // per-stretch bookkeeping.
+    using Counts = int32_t __attribute__ ((vector_size (32)));
+    using FourCounts = int32_t __attribute__ ((vector_size (16)));
+    using FourAddresses = int64_t __attribute__ ((vector_size (32)));
+
+    template <typename Lanes, typename Element>
+    inline void loadLanes (Lanes& v, const Element* first) noexcept    { std::memcpy (&v, first, sizeof (v)); }
+
+    template <typename Lanes, typename Element>
+    inline void storeLanes (Element* first, const Lanes& v) noexcept   { std::memcpy (first, &v, sizeof (v)); }
+
+    inline void minimum (Counts& a, const Counts& b) noexcept { a = b < a ? b : a; }
+
+    /** The smallest of the eight counts. */
+    inline int32_t smallest (Counts v) noexcept
+    {
+        minimum (v, __builtin_shuffle (v, Counts { 4, 5, 6, 7, 0, 1, 2, 3 }));
+        minimum (v, __builtin_shuffle (v, Counts { 2, 3, 0, 1, 6, 7, 4, 5 }));
+        minimum (v, __builtin_shuffle (v, Counts { 1, 0, 3, 2, 5, 4, 7, 6 }));
+        return v[0];
+    }
+
+    /** Counts 0-3 (half 0) or 4-7 (half 1) of a mask, widened to address lanes. */
+    inline void widenHalf (FourAddresses& wide, const Counts& mask, int half) noexcept
+    {
+        const FourCounts four { mask[4 * half], mask[4 * half + 1], mask[4 * half + 2], mask[4 * half + 3] };
+        wide = __builtin_convertvector (four, FourAddresses);
+    }
+
     inline void loadQuad (Quad& q, const Vector* firstOfTwo) noexcept    { std::memcpy (&q, firstOfTwo, sizeof (q)); }
     inline void storeQuad (Vector* firstOfTwo, const Quad& q) noexcept   { std::memcpy (firstOfTwo, &q, sizeof (q)); }
 }

@@ -78,20 +78,22 @@ namespace
     template <bool linesInRange>
     __attribute__ ((always_inline)) inline int beginStretch (const RingSchedule& r, int samplesLeft) noexcept
     {
-        auto stretch = samplesLeft;
+        Counts soonest, other;
+        loadLanes (soonest, r.untilWrap[0]);
+        loadLanes (other, r.untilWrap[1]);
+        minimum (soonest, other);
 
-        for (int row = 0; row < scheduledRows<linesInRange>; ++row)
-            for (int k = 0; k < numLines; ++k)
-                stretch = std::min (stretch, r.untilWrap[row][k]);
-
-        // A line that writes its frame 0 next does so in a stretch of one sample, after which
-        // the frame's copy past the ring is brought up to date.
         if constexpr (linesInRange)
-            for (int j = 0; j < numLines; ++j)
-                if (r.untilWrap[RingSchedule::lineRow][j] == r.length[RingSchedule::lineRow][j])
-                    stretch = 1;
+        {
+            // A line that writes its frame 0 next does so in a stretch of one sample, after
+            // which the frame's copy past the ring is brought up to date.
+            Counts lineLeft, lineLength;
+            loadLanes (lineLeft, r.untilWrap[RingSchedule::lineRow]);
+            loadLanes (lineLength, r.length[RingSchedule::lineRow]);
+            minimum (soonest, lineLeft == lineLength ? Counts {} + 1 : lineLeft);
+        }
 
-        return stretch;
+        return std::min (samplesLeft, smallest (soonest));
     }
 
     /** Moves every scheduled ring on by the stretch; a ring whose count reached 0 starts again
@@ -99,26 +101,35 @@ namespace
     template <bool linesInRange>
     __attribute__ ((always_inline)) inline void endStretch (RingSchedule& r, int stretch) noexcept
     {
+        if constexpr (linesInRange)
+        {
+            constexpr auto row = RingSchedule::lineRow;
+
+            if (stretch == 1)
+                for (int j = 0; j < numLines; ++j)
+                    if (r.untilWrap[row][j] == r.length[row][j])
+                        copyFirstFramePastRing (r.base[row][j], r.length[row][j]);
+        }
+
         for (int row = 0; row < scheduledRows<linesInRange>; ++row)
         {
-            const auto step = row == RingSchedule::lineRow ? 2 * static_cast<size_t> (stretch) : static_cast<size_t> (stretch);
+            Counts left, length;
+            loadLanes (left, r.untilWrap[row]);
+            loadLanes (length, r.length[row]);
+            left -= stretch;
+            const auto wrapped = left == 0;
+            storeLanes (r.untilWrap[row], wrapped ? length : left);
 
-            for (int k = 0; k < numLines; ++k)
+            const auto framesAdvanced = row == RingSchedule::lineRow ? 2 * static_cast<int64_t> (stretch) : static_cast<int64_t> (stretch);
+            const auto bytesAdvanced = framesAdvanced * static_cast<int64_t> (sizeof (double));
+
+            for (int half = 0; half < 2; ++half)
             {
-                if (row == RingSchedule::lineRow && r.untilWrap[row][k] == r.length[row][k])
-                    copyFirstFramePastRing (r.base[row][k], r.length[row][k]);
-
-                r.untilWrap[row][k] -= stretch;
-
-                if (r.untilWrap[row][k] == 0)
-                {
-                    r.untilWrap[row][k] = r.length[row][k];
-                    r.slot[row][k] = r.base[row][k];
-                }
-                else
-                {
-                    r.slot[row][k] += step;
-                }
+                FourAddresses slot, base, wrappedHere;
+                loadLanes (slot, r.slot[row] + 4 * half);
+                loadLanes (base, r.base[row] + 4 * half);
+                widenHalf (wrappedHere, wrapped, half);
+                storeLanes (r.slot[row] + 4 * half, wrappedHere != 0 ? base : slot + bytesAdvanced);
             }
         }
     }
