@@ -7,8 +7,9 @@
 #include <cstdint>
 
 /** The per-sample steps of the block loop, each on the part of the engine's state that it
-    works on, copied out for the block. The loop (ReverbEngineBlock.cpp) calls them in order:
-    input, pre-delay, diffusion, mix, damping and line tick per line, band-pass, echo, output. */
+    works on, held in the loop's own layout (BlockState). The loop (ReverbEngineBlock.cpp) calls
+    them in order: input, pre-delay, diffusion, mix, damping and line tick per line, band-pass,
+    echo, output. */
 namespace BlockSteps
 {
     using namespace LaneVectors;
@@ -77,7 +78,8 @@ namespace BlockSteps
         double* frames[numLines];
     };
 
-    /** Everything the block loop carries from sample to sample besides the settings. */
+    /** What the block loop carries from sample to sample besides the settings and the pre-delay
+        and echo rings; it stays loaded from block to block while nothing else changes it. */
     struct BlockState
     {
         RingSchedule rings;

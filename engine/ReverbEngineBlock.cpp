@@ -9,6 +9,8 @@
 
 using namespace BlockSteps;
 
+static_assert (BlockSteps::numLines == ReverbEngine::numLines);
+
 namespace
 {
     /** Holds every diffusion stage's lock for one block: the same exclusion against their
@@ -46,6 +48,8 @@ namespace
         keep the modulated read head within one fold. */
     constexpr int32_t shortestFastRing = 64;
     constexpr double largestFastLfo = 2.0;
+
+    // Blocks that the fast loop runs on the last range check's word before it checks again.
     constexpr int rangeCheckInterval = 1024;
 
     inline bool withinRing (StereoPair p, double length) noexcept
