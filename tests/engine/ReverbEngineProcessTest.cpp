@@ -203,14 +203,18 @@ TEST (ReverbEngineMetering, PrepareZeroesThePeaks)
 //==============================================================================
 TEST (ReverbEngineState, SilenceAfterResetGivesExactSilence)
 {
-    EngineRig rig;
-    rig.engine->setPitch (0.4);
-    const auto in = noise (4000, 12);
-    rig.render (in, in);
+    // Unbound, the reset finds no spread to re-apply, so nothing but the reset itself moves the lines.
+    for (const bool bindParameters : { true, false })
+    {
+        EngineRig rig (44100.0, bindParameters);
+        rig.engine->setPitch (0.4);
+        const auto in = noise (4000, 12);
+        rig.render (in, in);
 
-    rig.engine->reset();
-    const std::vector<float> silence (30000, 0.0f);
-    EXPECT_TRUE (allZero (rig.render (silence, silence)));
+        rig.engine->reset();
+        const std::vector<float> silence (30000, 0.0f);
+        EXPECT_TRUE (allZero (rig.render (silence, silence))) << "parameters bound: " << bindParameters;
+    }
 }
 
 TEST (ReverbEngineState, SameSettingsAndInputGiveTheSameOutput)
