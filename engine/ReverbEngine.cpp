@@ -790,18 +790,19 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
 
 bool ReverbEngine::blockStayedInRange (StereoPair blockPeak) const noexcept
 {
-    // Zero times a finite value is zero, times an infinity or a NaN it is NaN, and a sum keeps
-    // the NaN. A NaN anywhere in the loop reaches the damping states, where it stays; one that
-    // reaches the output reaches the band-pass states, where it stays too.
-    const auto zero = broadcast (0.0);
-    auto probe = blockPeak.v * zero + highCutState.v * zero + lowCutState.v * zero + echo.output.v * zero;
+    // A non-finite value stays in a one-pole filter's state for good. Whatever circulates in the
+    // loop passes the damping filters and whatever reaches the wet signal the band-pass, so their
+    // states and the echo's last output tell about the whole network. A sum of them is finite
+    // unless one is not (or the state lies near the double limit, far beyond any audio).
+    auto sum = highCutState.v + lowCutState.v + echo.output.v;
 
     for (const auto& line : lines)
-        probe += line.output.v * zero + line.highDampState.v * zero + line.lowDampState.v * zero;
+        sum += line.highDampState.v + line.lowDampState.v;
 
-    // A double state can still be finite where its float output is not.
+    // The peak is never NaN; beyond the float limit the output was not finite though the state may be.
     const auto limit = static_cast<double> (std::numeric_limits<float>::max());
-    return probe[0] == 0.0 && probe[1] == 0.0 && blockPeak[0] <= limit && blockPeak[1] <= limit;
+    const auto zero = sum * 0.0;
+    return zero[0] == 0.0 && zero[1] == 0.0 && blockPeak[0] <= limit && blockPeak[1] <= limit;
 }
 
 StereoPair ReverbEngine::clearSignalState (StereoPair blockPeak) noexcept
