@@ -116,7 +116,7 @@ private:
     bool blockStayedInRange (StereoPair blockPeak) const noexcept;
 
     /** Zeroes everything the signal wrote into the network and the echo; returns the block's
-        peak with any non-finite lane at full scale. */
+        peak with any lane beyond the float range held at its limit. */
     StereoPair clearSignalState (StereoPair blockPeak) noexcept;
 
     /** The block loop; with pairedLines, two neighbouring lines share each four-lane operation. */
