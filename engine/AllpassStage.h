@@ -16,8 +16,12 @@ public:
 
     void setCoefficient (double g) noexcept { coefficient = g; }
 
-    /** Restarts at index 1; grows the buffer (with slack) only when it is too small. */
+    /** Restarts at index 1; grows the buffer (with slack) only when it is too small. A failed
+        growth throws the allocator's exception and leaves the stage as it was. */
     void setLength (int n);
+
+    /** Makes the grown buffer. Tests replace it to stand for an exhausted heap; nothing else does. */
+    static juce::MemoryBlock (*allocateForGrowth) (size_t bytes);
 
     /** Zeroes the ring in use; the index stays. */
     void clear() noexcept;

@@ -91,11 +91,18 @@ namespace BlockSteps
     };
 
     //==============================================================================
-    /** Input: the widened pair; an infinite or NaN sample becomes silence. */
-    inline Vector finiteInput (float left, float right) noexcept
+    /** Beyond +120 dBFS a sample is no audio but a fault upstream. Taking it as silence keeps
+        every value inside the network many orders of magnitude below the float limit, where the
+        single-precision diffusers would otherwise overflow and the NaN circulate for good. */
+    constexpr double largestInput = 1.0e6;
+
+    /** Input: the widened pair; a sample that is not finite or lies beyond largestInput becomes
+        silence (the comparison fails for NaN as well). */
+    inline Vector usableInput (float left, float right) noexcept
     {
         const Vector x { static_cast<double> (left), static_cast<double> (right) };
-        return reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (x) & (x * 0.0 == broadcast (0.0)));
+        const auto magnitude = reinterpret_cast<LaneMask> (x) & ~reinterpret_cast<LaneMask> (broadcast (-0.0));
+        return reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (x) & (reinterpret_cast<Vector> (magnitude) <= broadcast (largestInput)));
     }
 
     /** Pre-delay: the frame written `length` ticks ago, or x itself when the stage is off. */

@@ -120,6 +120,14 @@ private:
         ring, so the block may run the lines' ticks inline on local copies of their state. */
     bool linesStayWithinOneFold() const noexcept;
 
+    /** False when the block left an infinity or a NaN in the network's state, or its output
+        went beyond the float range. */
+    bool blockStayedInRange (StereoPair blockPeak) const noexcept;
+
+    /** Zeroes everything the signal wrote into the network and the echo; returns the block's
+        peak with any lane beyond the float range held at its limit. */
+    StereoPair clearSignalState (StereoPair blockPeak) noexcept;
+
     /** The block loop (ReverbEngineBlock.cpp); with pairedLines, two neighbouring lines share
         each four-lane operation. */
     template <bool linesInRange, bool pairedLines>

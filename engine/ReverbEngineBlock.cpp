@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace BlockSteps;
 
@@ -193,6 +194,11 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
             blockPeak = inRange ? renderBlockAvx2<true> (inputs, outputs, numSamples) : renderBlockAvx2<false> (inputs, outputs, numSamples);
         else
             blockPeak = inRange ? renderBlockBaseline<true> (inputs, outputs, numSamples) : renderBlockBaseline<false> (inputs, outputs, numSamples);
+
+        // Bounded input keeps the network finite, but at its harshest settings it can still run
+        // away on its own; a non-finite value would then circulate for good. Start again from silence.
+        if (! blockStayedInRange (blockPeak))
+            blockPeak = clearSignalState (blockPeak);
     }
 
     for (int channel = 0; channel < 2; ++channel)
@@ -202,6 +208,60 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
         if (outputPeaks[channel].load (std::memory_order_relaxed) >= 1.0)
             clipFlags[channel].exchange (true, std::memory_order_relaxed);
     }
+}
+
+bool ReverbEngine::blockStayedInRange (StereoPair blockPeak) const noexcept
+{
+    // A non-finite value stays in a one-pole filter's state for good. Whatever circulates in the
+    // loop passes the damping filters and whatever reaches the wet signal the band-pass, so their
+    // states and the echo's last output tell about the whole network. A sum of them is finite
+    // unless one is not (or the state lies near the double limit, far beyond any audio).
+    auto sum = highCutState.v + lowCutState.v + echo.output.v;
+
+    for (const auto& line : lines)
+        sum += line.highDampState.v + line.lowDampState.v;
+
+    // The peak is never NaN; beyond the float limit the output was not finite though the state may be.
+    const auto limit = static_cast<double> (std::numeric_limits<float>::max());
+    const auto zero = sum * 0.0;
+    return zero[0] == 0.0 && zero[1] == 0.0 && blockPeak[0] <= limit && blockPeak[1] <= limit;
+}
+
+StereoPair ReverbEngine::clearSignalState (StereoPair blockPeak) noexcept
+{
+    // Only what the signal wrote: heads, oscillators, transitions and settings carry on. The
+    // pre-delay holds bounded input only and keeps it.
+    for (auto& line : lines)
+    {
+        line.buffer.fillWith (0);
+        line.output = {};
+        line.highDampState = {};
+        line.lowDampState = {};
+    }
+
+    for (auto& laneStages : allpassStages)
+        for (auto& stage : laneStages)
+            stage.clear();
+
+    for (int i = 0; i < numLines; ++i)
+    {
+        matrixIn[i] = {};
+        matrixOut[i] = {};
+    }
+
+    highCutState = {};
+    lowCutState = {};
+    echo.clear();
+    blockSetupStale = true;
+
+    // An infinite peak would stay on the meters for good; the float limit still raises the clip flag.
+    const auto limit = static_cast<double> (std::numeric_limits<float>::max());
+
+    for (int lane = 0; lane < 2; ++lane)
+        if (! (blockPeak[lane] <= limit))
+            blockPeak.set (lane, limit);
+
+    return blockPeak;
 }
 
 //==============================================================================
@@ -377,7 +437,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
         for (int s = 0; s < stretch; ++s)
         {
             const auto i = start + s;
-            const auto x = finiteInput (inputs[0][i], inputs[1][i]);
+            const auto x = usableInput (inputs[0][i], inputs[1][i]);
             const auto delayed = preDelay (preDelayRing, x);
 
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");

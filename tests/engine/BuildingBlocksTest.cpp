@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
+#include <thread>
 
 //==============================================================================
 class DelayBufferTiming : public ::testing::TestWithParam<int> {};
@@ -157,6 +159,61 @@ TEST (AllpassStage, GrowsWithSlackKeepsCapacityWhenShrinkingAndClearsWithinCapac
     EXPECT_EQ (stage.capacity, 18192);
     EXPECT_EQ (stage.length, 50);
     EXPECT_EQ (stage.index, 1);
+}
+
+TEST (AllpassStage, FailedGrowthKeepsTheOldBufferAndTheStageKeepsWorking)
+{
+    // Stands for an exhausted heap while it lives.
+    struct FailingAllocation
+    {
+        FailingAllocation() { AllpassStage::allocateForGrowth = [] (size_t) -> juce::MemoryBlock { throw std::bad_alloc(); }; }
+        ~FailingAllocation() { AllpassStage::allocateForGrowth = saved; }
+        decltype (AllpassStage::allocateForGrowth) saved = AllpassStage::allocateForGrowth;
+    };
+
+    AllpassStage stage, reference;
+
+    for (auto* s : { &stage, &reference })
+    {
+        s->setCoefficient (0.63);
+        s->setLength (100);
+        s->clear();
+    }
+
+    stage.processSample (0.25);
+    const auto* const oldData = stage.buffer.getData();
+
+    {
+        const FailingAllocation failing;
+        EXPECT_THROW (stage.setLength (20000), std::bad_alloc);
+    }
+
+    EXPECT_EQ (stage.buffer.getData(), oldData);
+    EXPECT_EQ (stage.buffer.getSize(), static_cast<size_t> (8193) * sizeof (double));
+    EXPECT_EQ (stage.capacity, 8193);
+    EXPECT_EQ (stage.length, 100);
+
+    // The lock is free for another thread.
+    std::thread ([&stage]
+    {
+        EXPECT_TRUE (stage.lock.tryEnter());
+        stage.lock.exit();
+    }).join();
+
+    // Cleared, it ticks as a stage that never saw the failure; a later growth succeeds.
+    stage.setLength (100);
+    stage.clear();
+
+    for (int i = 0; i < 500; ++i)
+    {
+        const auto x = std::sin (0.1 * i);
+        ASSERT_EQ (stage.processSample (x), reference.processSample (x)) << i;
+    }
+
+    stage.setLength (20000);
+    stage.clear();
+    EXPECT_EQ (stage.capacity, 20000 + 8192);
+    EXPECT_TRUE (std::isfinite (stage.processSample (1.0)));
 }
 
 //==============================================================================
