@@ -9,7 +9,7 @@ namespace
 // low cut 1987 Hz, echo 153 ms with 87.3 % feedback at -20 dB with bounce on, spread 0.613,
 // pitch 0, input delay 0 ms, low damping 0.211, high damping 0.795, dry 0 dB, wet -14.36 dB,
 // L/R cross on, mono off, dry on.
-EngineWorkload::EngineWorkload (double sampleRate, int blockSize)
+EngineWorkload::EngineWorkload (double sampleRate, int blockSize, bool wideLoop)
     : input (sampleRate, blockSize),
       output (2, blockSize),
       decay (5.69f), inputDelay (0.0f), highDamp (0.795f), lowDamp (0.211f), spread (0.613f)
@@ -21,6 +21,7 @@ EngineWorkload::EngineWorkload (double sampleRate, int blockSize)
     owner.bindParameter ("parSpread", &spread);
 
     engine = std::make_unique<ReverbEngine> (owner);
+    engine->setWideBlockLoopAllowed (wideLoop);
     engine->prepare (sampleRate);
 
     engine->setHighCut (23000.0);

@@ -10,7 +10,8 @@
 class EngineWorkload
 {
 public:
-    EngineWorkload (double sampleRate, int blockSize);
+    /** wideLoop false runs the baseline block loop even where the processor has AVX2. */
+    EngineWorkload (double sampleRate, int blockSize, bool wideLoop = true);
 
     void processBlock() noexcept;
 

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -34,10 +35,9 @@ namespace
     BENCHMARK (BM_JuceReverb)->ArgNames ({ "", "" })->ArgsProduct (ratesAndBlocks);
 
     //==============================================================================
-    // Fixed workloads for callgrind: 48 kHz, blocks of 512, no timing loop. Only the named
-    // functions are counted (bench/callgrind.sh passes them to --toggle-collect).
+    // Fixed workloads for callgrind: 48 kHz, no timing loop. Only the named functions are
+    // counted (bench/callgrind.sh passes them to --toggle-collect).
     constexpr double callgrindRate = 48000.0;
-    constexpr int callgrindBlock = 512;
 
     template <typename Workload>
     __attribute__ ((noinline)) void processForCallgrind (Workload& workload, int numBlocks)
@@ -49,30 +49,34 @@ namespace
     __attribute__ ((noinline)) void callgrindEngine (EngineWorkload& workload, int numBlocks)        { processForCallgrind (workload, numBlocks); }
     __attribute__ ((noinline)) void callgrindJuceReverb (JuceReverbWorkload& workload, int numBlocks) { processForCallgrind (workload, numBlocks); }
 
-    int runCallgrindWorkload (const char* mode, const char* secondsText)
+    // --callgrind-engine|--callgrind-juce [SECONDS [BLOCK [baseline]]]
+    int runCallgrindWorkload (int argc, char** argv)
     {
-        const auto seconds = secondsText != nullptr ? std::atof (secondsText) : 2.0;
+        const char* mode = argv[1];
+        const auto seconds = argc >= 3 ? std::atof (argv[2]) : 2.0;
+        const auto blockSize = argc >= 4 ? std::atoi (argv[3]) : 512;
+        const bool wideLoop = ! (argc >= 5 && std::strcmp (argv[4], "baseline") == 0);
 
-        if (! (seconds > 0.0 && seconds <= 600.0))
+        if (! (seconds > 0.0 && seconds <= 600.0) || blockSize < 1 || blockSize > 8192)
         {
-            std::cerr << "aurelith-bench: seconds must be above 0 and at most 600\n";
+            std::cerr << "aurelith-bench: seconds must be above 0 and at most 600, the block 1 to 8192\n";
             return 2;
         }
 
-        const auto numBlocks = static_cast<int> (std::ceil (seconds * callgrindRate / callgrindBlock));
+        const auto numBlocks = static_cast<int> (std::ceil (seconds * callgrindRate / blockSize));
 
         if (std::strcmp (mode, "--callgrind-engine") == 0)
         {
-            EngineWorkload workload (callgrindRate, callgrindBlock);
+            EngineWorkload workload (callgrindRate, blockSize, wideLoop);
             callgrindEngine (workload, numBlocks);
         }
         else
         {
-            JuceReverbWorkload workload (callgrindRate, callgrindBlock);
+            JuceReverbWorkload workload (callgrindRate, blockSize);
             callgrindJuceReverb (workload, numBlocks);
         }
 
-        std::cout << "stereo samples: " << static_cast<long long> (numBlocks) * callgrindBlock << "\n";
+        std::cout << "stereo samples: " << static_cast<long long> (numBlocks) * blockSize << "\n";
         return 0;
     }
 }
@@ -80,7 +84,7 @@ namespace
 int main (int argc, char** argv)
 {
     if (argc >= 2 && (std::strcmp (argv[1], "--callgrind-engine") == 0 || std::strcmp (argv[1], "--callgrind-juce") == 0))
-        return runCallgrindWorkload (argv[1], argc >= 3 ? argv[2] : nullptr);
+        return runCallgrindWorkload (argc, argv);
 
     benchmark::Initialize (&argc, argv);
 

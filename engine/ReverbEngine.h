@@ -10,6 +10,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+namespace BlockSteps
+{
+    struct Settings;
+    struct BlockState;
+    struct FrameRing;
+    struct EchoRing;
+}
 
 // Where the compiler can build one function for another instruction set, the block loop is
 // built a second time for AVX2 and chosen at run time; both give the same results bit for bit.
@@ -119,9 +128,23 @@ private:
         peak with any lane beyond the float range held at its limit. */
     StereoPair clearSignalState (StereoPair blockPeak) noexcept;
 
-    /** The block loop; with pairedLines, two neighbouring lines share each four-lane operation. */
+    /** The block loop (ReverbEngineBlock.cpp); with pairedLines, two neighbouring lines share
+        each four-lane operation. */
     template <bool linesInRange, bool pairedLines>
     StereoPair renderBlock (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
+
+    void readBlockSettings (BlockSteps::Settings&) noexcept;
+
+    /** Copies the state the block works on out of its owners, and back when the block ends. */
+    template <bool linesInRange>
+    void beginBlock (BlockSteps::BlockState&, BlockSteps::FrameRing& preDelay, BlockSteps::EchoRing& echoRing) noexcept;
+
+    template <bool linesInRange>
+    void loadBlockState (BlockSteps::BlockState&) noexcept;
+
+    template <bool linesInRange>
+    void endBlock (const BlockSteps::Settings&, const BlockSteps::BlockState&, const BlockSteps::FrameRing& preDelay,
+                   const BlockSteps::EchoRing& echoRing) noexcept;
 
     template <bool linesInRange>
     StereoPair renderBlockBaseline (const float* const* inputs, float* const* outputs, int numSamples) noexcept;
@@ -142,6 +165,13 @@ private:
     StereoPair wetScale { 0.4, 0.4 };
     AllpassStage allpassStages[2][numLines];
     ReverbEngineOwner& owner;
+
+    /** Where the block loop keeps the state it works on (ReverbEngineBlock.cpp). It stays
+        loaded from block to block while only the fast loop touches the lines and stages;
+        whatever else changes them sets blockSetupStale (under engineLock, or in prepare). */
+    std::unique_ptr<BlockSteps::BlockState> blockState;
+    bool blockSetupStale = true;
+    int blocksSinceRangeCheck = 0;
     StereoPair lowCutState, highCutState;
 
     // Written by the setters on any thread, read by the audio thread once per block.

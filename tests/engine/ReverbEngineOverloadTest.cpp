@@ -172,6 +172,11 @@ TEST (ReverbEngineOverloadLimit, NetworkThatRunsAwayOnItsOwnStartsAgain)
 
     ASSERT_GT (secondsUntilOverflow, 0) << "the network no longer runs away; this test needs new settings";
 
+    // With no setting changed, the block after the one that overflowed starts from silence.
+    const std::vector<float> oneBlock (512, 0.0f);
+    const auto next = rig.render (oneBlock, oneBlock, 512);
+    EXPECT_TRUE (std::all_of (next.begin(), next.end(), [] (float s) { return s == 0.0f; }));
+
     // After the block that overflowed, ordinary input reverberates, finite, from silence.
     e.setSpread (0.5);
     const auto out = rig.render (sine (afterLength, 0.5f), sine (afterLength, 0.5f), 512);

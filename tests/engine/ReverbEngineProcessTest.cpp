@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -201,14 +203,18 @@ TEST (ReverbEngineMetering, PrepareZeroesThePeaks)
 //==============================================================================
 TEST (ReverbEngineState, SilenceAfterResetGivesExactSilence)
 {
-    EngineRig rig;
-    rig.engine->setPitch (0.4);
-    const auto in = noise (4000, 12);
-    rig.render (in, in);
+    // Unbound, the reset finds no spread to re-apply, so nothing but the reset itself moves the lines.
+    for (const bool bindParameters : { true, false })
+    {
+        EngineRig rig (44100.0, bindParameters);
+        rig.engine->setPitch (0.4);
+        const auto in = noise (4000, 12);
+        rig.render (in, in);
 
-    rig.engine->reset();
-    const std::vector<float> silence (30000, 0.0f);
-    EXPECT_TRUE (allZero (rig.render (silence, silence)));
+        rig.engine->reset();
+        const std::vector<float> silence (30000, 0.0f);
+        EXPECT_TRUE (allZero (rig.render (silence, silence))) << "parameters bound: " << bindParameters;
+    }
 }
 
 TEST (ReverbEngineState, SameSettingsAndInputGiveTheSameOutput)
@@ -222,6 +228,57 @@ TEST (ReverbEngineState, SameSettingsAndInputGiveTheSameOutput)
     a.engine->prepare (44100.0);
     EXPECT_EQ (a.render (l, r, 512), outA);
 }
+
+namespace
+{
+    struct ChangeBetweenBlocks
+    {
+        const char* name;
+        void (*apply) (ReverbEngine&);
+    };
+
+    const ChangeBetweenBlocks changesBetweenBlocks[] = {
+        { "Pitch", [] (ReverbEngine& e) { e.setPitch (0.5); } },
+        { "Decay", [] (ReverbEngine& e) { e.setDecay (0.7); } },
+        { "HighDamp", [] (ReverbEngine& e) { e.setHighDamp (0.9); } },
+        { "LowDamp", [] (ReverbEngine& e) { e.setLowDamp (0.8); } },
+        { "Reset", [] (ReverbEngine& e) { e.reset(); } },
+    };
+
+    /** Renders the input in blocks, making the change (if any) once `changeAt` frames are out. */
+    std::vector<float> renderChangingAt (size_t changeAt, void (*apply) (ReverbEngine&), const std::vector<float>& l,
+                                         const std::vector<float>& r, int blockSize)
+    {
+        EngineRig rig;
+        const auto at = static_cast<std::ptrdiff_t> (changeAt);
+        auto out = rig.render ({ l.begin(), l.begin() + at }, { r.begin(), r.begin() + at }, blockSize);
+
+        if (apply != nullptr)
+            apply (*rig.engine);
+
+        const auto rest = rig.render ({ l.begin() + at, l.end() }, { r.begin() + at, r.end() }, blockSize);
+        out.insert (out.end(), rest.begin(), rest.end());
+        return out;
+    }
+
+    class ReverbEngineChangeBetweenBlocks : public ::testing::TestWithParam<ChangeBetweenBlocks> {};
+}
+
+// The block loop keeps the lines' and stages' state loaded from block to block; a change made
+// between blocks must still land in the next block, whatever the block size.
+TEST_P (ReverbEngineChangeBetweenBlocks, LandsInTheNextBlockWhateverTheBlockSize)
+{
+    constexpr size_t length = 72000, changeAt = 4096;
+    const auto l = noise (length, 21), r = noise (length, 22);
+    const auto apply = GetParam().apply;
+
+    const auto inSmallBlocks = renderChangingAt (changeAt, apply, l, r, 64);
+    EXPECT_EQ (inSmallBlocks, renderChangingAt (changeAt, apply, l, r, 4096));
+    EXPECT_NE (inSmallBlocks, renderChangingAt (changeAt, nullptr, l, r, 64));
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, ReverbEngineChangeBetweenBlocks, ::testing::ValuesIn (changesBetweenBlocks),
+                          [] (const ::testing::TestParamInfo<ChangeBetweenBlocks>& param) { return std::string (param.param.name); });
 
 //==============================================================================
 TEST (ReverbEngineInput, NonFiniteSamplesAreTakenAsSilence)

@@ -1,0 +1,407 @@
+#pragma once
+
+#include "engine/EngineRandom.h"
+#include "engine/LaneVectors.h"
+
+#include <cstddef>
+#include <cstdint>
+
+/** The per-sample steps of the block loop, each on the part of the engine's state that it
+    works on, held in the loop's own layout (BlockState). The loop (ReverbEngineBlock.cpp) calls
+    them in order: input, pre-delay, diffusion, mix, damping and line tick per line, band-pass,
+    echo, output. */
+namespace BlockSteps
+{
+    using namespace LaneVectors;
+
+    constexpr int numLines = 8;
+    constexpr double modulationDepthFrames = 13.7;
+
+    /** Matrix input k takes the output of line order[k]: the engine's drawn line order. */
+    constexpr auto order = EngineRandom::lineOrder<numLines>();
+
+    /** The levels, coefficients and switches, read once per block. */
+    struct Settings
+    {
+        Vector dry, wetLevel, echoLevel, highCut, lowCut;
+        bool monoOn, crossOn, dryOn;
+    };
+
+    /** A stereo ring of whole frames (the pre-delay, the echo) for one block; `output` is the
+        frame its last tick produced. A one-frame ring keeps its frame in `held` for the block. */
+    struct FrameRing
+    {
+        StereoPair* frames;
+        int32_t index, length;
+        bool on;
+        Vector output, held;
+    };
+
+    struct EchoRing : FrameRing
+    {
+        Vector coefficients, feedback;
+        bool bounce;
+    };
+
+    /** Where each ring of the block stands: the sixteen diffusion rings (row 0 their left lanes,
+        row 1 their right lanes) and, while the lines run inline, the eight lines (row 2). The
+        block runs in stretches in which no ring wraps, so a tick addresses its slot from the
+        slot of the stretch's first sample; each ring counts down the samples to its next wrap. */
+    struct RingSchedule
+    {
+        static constexpr int lineRow = 2;
+
+        double* base[3][numLines];
+        double* slot[3][numLines];
+        alignas (32) int32_t untilWrap[3][numLines];
+        alignas (32) int32_t length[3][numLines];
+    };
+
+    /** The lines' running state for a block, one pair per line, each array aligned so that
+        two neighbouring lines load as one quad. The tick fields are used only when no line
+        jumps and every position stays within one fold of its ring. */
+    struct LineRuns
+    {
+        alignas (32) Vector highDamp[numLines];
+        alignas (32) Vector lowDamp[numLines];
+        alignas (32) Vector highDampCoeff[numLines];
+        alignas (32) Vector lowDampCoeff[numLines];
+        alignas (32) Vector decay[numLines];
+        alignas (32) Vector lfoSin[numLines];
+        alignas (32) Vector lfoCos[numLines];
+        alignas (32) Vector stepCos[numLines];
+        alignas (32) Vector stepSin[numLines];
+        alignas (32) Vector readPosition[numLines];
+        alignas (32) Vector pitchRatio[numLines];
+        alignas (32) Vector length[numLines];
+        alignas (32) Vector negativeLength[numLines];
+        double* frames[numLines];
+    };
+
+    /** What the block loop carries from sample to sample besides the settings and the pre-delay
+        and echo rings; it stays loaded from block to block while nothing else changes it. */
+    struct BlockState
+    {
+        RingSchedule rings;
+        alignas (32) Vector stageCoefficient[numLines];
+        LineRuns runs;
+        alignas (32) Vector lineOut[numLines];
+        Vector highCutState, lowCutState;
+        alignas (32) Vector diffused[numLines];
+    };
+
+    //==============================================================================
+    /** Beyond +120 dBFS a sample is no audio but a fault upstream. Taking it as silence keeps
+        every value inside the network many orders of magnitude below the float limit, where the
+        single-precision diffusers would otherwise overflow and the NaN circulate for good. */
+    constexpr double largestInput = 1.0e6;
+
+    /** Input: the widened pair; a sample that is not finite or lies beyond largestInput becomes
+        silence (the comparison fails for NaN as well). */
+    inline Vector usableInput (float left, float right) noexcept
+    {
+        const Vector x { static_cast<double> (left), static_cast<double> (right) };
+        const auto magnitude = reinterpret_cast<LaneMask> (x) & ~reinterpret_cast<LaneMask> (broadcast (-0.0));
+        return reinterpret_cast<Vector> (reinterpret_cast<LaneMask> (x) & (reinterpret_cast<Vector> (magnitude) <= broadcast (largestInput)));
+    }
+
+    /** Pre-delay: the frame written `length` ticks ago, or x itself when the stage is off. */
+    __attribute__ ((always_inline)) inline Vector preDelay (FrameRing& d, Vector x) noexcept
+    {
+        if (! d.on)
+            return x;
+
+        if (d.length == 1)
+        {
+            d.output = d.held;
+            d.held = x;
+            return d.output;
+        }
+
+        d.output = d.frames[d.index].v;
+        d.frames[d.index] = x;
+
+        if (++d.index >= d.length)
+            d.index = 0;
+
+        return d.output;
+    }
+
+    /** Diffusion, one stage per line and lane: y = float(ring - g * in), and y * g + in goes
+        back; four stages (two lines) per operation. */
+    __attribute__ ((always_inline)) inline void diffuseLinePair (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
+                                                                 const Vector* lineOut, Vector* diffused, Quad& y) noexcept
+    {
+        Quad coefficient, in;
+        loadQuad (coefficient, stageCoefficient + k);
+        join (in, lineOut[order[static_cast<size_t> (k)]], lineOut[order[static_cast<size_t> (k + 1)]]);
+        auto* const slotA = r.slot[0][k] + s;
+        auto* const slotB = r.slot[1][k] + s;
+        auto* const slotC = r.slot[0][k + 1] + s;
+        auto* const slotD = r.slot[1][k + 1] + s;
+        const Quad ring { *slotA, *slotB, *slotC, *slotD };
+        y = __builtin_convertvector (__builtin_convertvector (ring - coefficient * in, QuadFloats), Quad);
+        const auto back = y * coefficient + in;
+        *slotA = back[0];
+        *slotB = back[1];
+        *slotC = back[2];
+        *slotD = back[3];
+        storeQuad (diffused + k, y);
+    }
+
+    /** Diffusion of one line's two lanes. */
+    __attribute__ ((always_inline)) inline void diffuseLine (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
+                                                             const Vector* lineOut, Vector* diffused) noexcept
+    {
+        const auto coefficient = stageCoefficient[k];
+        const auto in = lineOut[order[static_cast<size_t> (k)]];
+        auto* const slotLeft = r.slot[0][k] + s;
+        auto* const slotRight = r.slot[1][k] + s;
+        const auto y = roundedToFloat (Vector { *slotLeft, *slotRight } - coefficient * in);
+        const auto back = y * coefficient + in;
+        *slotLeft = back[0];
+        *slotRight = back[1];
+        diffused[k] = y;
+    }
+
+    /** Mix: the unnormalised 8 x 8 Hadamard matrix in Sylvester order times the inputs, as a
+        fast Walsh-Hadamard transform (three butterfly stages, one per bit of row and column);
+        with the cross-over on, output 0's lanes are swapped. */
+    __attribute__ ((always_inline)) inline void mix (const Vector* in, Vector* out, bool crossOn) noexcept
+    {
+        const auto a0 = in[0] + in[1], a1 = in[0] - in[1], a2 = in[2] + in[3], a3 = in[2] - in[3];
+        const auto a4 = in[4] + in[5], a5 = in[4] - in[5], a6 = in[6] + in[7], a7 = in[6] - in[7];
+
+        const auto b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
+        const auto b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
+
+        out[0] = b0 + b4;
+        out[1] = b1 + b5;
+        out[2] = b2 + b6;
+        out[3] = b3 + b7;
+        out[4] = b0 - b4;
+        out[5] = b1 - b5;
+        out[6] = b2 - b6;
+        out[7] = b3 - b7;
+
+        if (crossOn)
+            out[0] = Vector { out[0][1], out[0][0] };
+    }
+
+    /** The same mix on pairs of inputs and outputs, {0, 1}, {2, 3}, {4, 5}, {6, 7}: the first
+        butterfly within each pair, the other two between pairs, each sum and difference the
+        one of the mix above. */
+    __attribute__ ((always_inline)) inline void mixLinePairs (const Quad* in, Quad* out, bool crossOn) noexcept
+    {
+        using Lanes = int64_t __attribute__ ((vector_size (32)));
+        Quad a[numLines / 2];
+
+        for (int p = 0; p < numLines / 2; ++p)
+        {
+            const auto swapped = __builtin_shuffle (in[p], Lanes { 2, 3, 0, 1 });
+            a[p] = __builtin_shuffle (in[p] + swapped, in[p] - swapped, Lanes { 0, 1, 4, 5 });
+        }
+
+        const auto b0 = a[0] + a[1], b1 = a[0] - a[1], b2 = a[2] + a[3], b3 = a[2] - a[3];
+        out[0] = b0 + b2;
+        out[1] = b1 + b3;
+        out[2] = b0 - b2;
+        out[3] = b1 - b3;
+
+        if (crossOn)
+            out[0] = __builtin_shuffle (out[0], Lanes { 1, 0, 2, 3 });
+    }
+
+    /** Damping and decay of lines j and j + 1: the high-damping low-pass, the low-damping
+        low-pass whose output is taken away, the decay gain, and the pre-delayed input added. */
+    __attribute__ ((always_inline)) inline void dampLinePair (LineRuns& runs, int j, const Quad& in,
+                                                              const Quad& delayedTwice, Quad& feed) noexcept
+    {
+        Quad highDamp, lowDamp, highDampCoeff, lowDampCoeff, decay;
+        loadQuad (highDamp, runs.highDamp + j);
+        loadQuad (lowDamp, runs.lowDamp + j);
+        loadQuad (highDampCoeff, runs.highDampCoeff + j);
+        loadQuad (lowDampCoeff, runs.lowDampCoeff + j);
+        loadQuad (decay, runs.decay + j);
+        highDamp = highDamp + (in - highDamp) * highDampCoeff;
+        lowDamp = lowDamp + (highDamp - lowDamp) * lowDampCoeff;
+        storeQuad (runs.highDamp + j, highDamp);
+        storeQuad (runs.lowDamp + j, lowDamp);
+        feed = (highDamp - lowDamp) * decay + delayedTwice;
+    }
+
+    /** Damping and decay of line j alone. */
+    __attribute__ ((always_inline)) inline Vector dampLine (LineRuns& runs, int j, Vector in, Vector delayed) noexcept
+    {
+        auto& highDamp = runs.highDamp[j];
+        auto& lowDamp = runs.lowDamp[j];
+        highDamp = highDamp + (in - highDamp) * runs.highDampCoeff[j];
+        lowDamp = lowDamp + (highDamp - lowDamp) * runs.lowDampCoeff[j];
+        return (highDamp - lowDamp) * runs.decay[j] + delayed;
+    }
+
+    /** Line tick of lines j and j + 1, for a block in which every read head stays within one
+        fold of its ring: LFO step, modulated read with linear interpolation, read-head
+        advance, and the feed written at the write head. */
+    __attribute__ ((always_inline)) inline void tickLinePair (LineRuns& runs, int j, double* slotA, double* slotB,
+                                                              const Quad& feed, Quad& out) noexcept
+    {
+        const Quad zero {};
+        const QuadIndices laneOffset { 0, 1, 0, 1 };
+
+        Quad lfoSin, lfoCos, stepCos, stepSin, readPosition, pitchRatio, length, negativeLength;
+        loadQuad (lfoSin, runs.lfoSin + j);
+        loadQuad (lfoCos, runs.lfoCos + j);
+        loadQuad (stepCos, runs.stepCos + j);
+        loadQuad (stepSin, runs.stepSin + j);
+        loadQuad (readPosition, runs.readPosition + j);
+        loadQuad (pitchRatio, runs.pitchRatio + j);
+        loadQuad (length, runs.length + j);
+        loadQuad (negativeLength, runs.negativeLength + j);
+
+        const auto newSin = lfoSin * stepCos + lfoCos * stepSin;
+        storeQuad (runs.lfoCos + j, lfoCos * stepCos - lfoSin * stepSin);
+        storeQuad (runs.lfoSin + j, newSin);
+
+        // Within one fold, adding before subtracting gives the wrap's result bit for bit.
+        auto position = readPosition + newSin * modulationDepthFrames;
+        subtractWhere (position, position < zero, negativeLength);
+        subtractWhere (position, position >= length, length);
+        const auto whole = __builtin_convertvector (position, QuadIndices);
+        Quad truncated;
+        widen (truncated, whole);
+        const auto fraction = position - truncated;
+        const auto at = whole + whole + laneOffset;
+        const auto* const a = runs.frames[j];
+        const auto* const b = runs.frames[j + 1];
+        const Quad earlier { a[static_cast<uint32_t> (at[0])], a[static_cast<uint32_t> (at[1])],
+                             b[static_cast<uint32_t> (at[2])], b[static_cast<uint32_t> (at[3])] };
+
+        // The second point is trunc(p + 1): the frame after p's, the copy of frame 0 past the
+        // ring standing in for frame 0, unless p + 1 rounds up to the integer after that.
+        auto next = position + 1.0;
+        Quad later;
+
+        if (__builtin_expect (! anyLane (next >= truncated + 2.0), 1))
+        {
+            const auto* const afterA = a + 2;
+            const auto* const afterB = b + 2;
+            later = Quad { afterA[static_cast<uint32_t> (at[0])], afterA[static_cast<uint32_t> (at[1])],
+                           afterB[static_cast<uint32_t> (at[2])], afterB[static_cast<uint32_t> (at[3])] };
+        }
+        else
+        {
+            subtractWhere (next, next >= length, length);
+            const auto nextWhole = __builtin_convertvector (next, QuadIndices);
+            const auto nextAt = nextWhole + nextWhole + laneOffset;
+            later = Quad { a[static_cast<uint32_t> (nextAt[0])], a[static_cast<uint32_t> (nextAt[1])],
+                           b[static_cast<uint32_t> (nextAt[2])], b[static_cast<uint32_t> (nextAt[3])] };
+        }
+
+        out = (1.0 - fraction) * earlier + fraction * later;
+
+        readPosition += pitchRatio;
+        subtractWhere (readPosition, readPosition >= length, length);
+        storeQuad (runs.readPosition + j, readPosition);
+
+        slotA[0] = feed[0];
+        slotA[1] = feed[1];
+        slotB[0] = feed[2];
+        slotB[1] = feed[3];
+    }
+
+    /** Line tick of line j alone. */
+    __attribute__ ((always_inline)) inline Vector tickLine (LineRuns& runs, int j, double* slot, Vector feed) noexcept
+    {
+        const auto length = runs.length[j];
+        auto& lfoSin = runs.lfoSin[j];
+        auto& lfoCos = runs.lfoCos[j];
+        const auto newSin = lfoSin * runs.stepCos[j] + lfoCos * runs.stepSin[j];
+        lfoCos = lfoCos * runs.stepCos[j] - lfoSin * runs.stepSin[j];
+        lfoSin = newSin;
+
+        auto position = runs.readPosition[j] + newSin * modulationDepthFrames;
+        position = subtractWhere (position < broadcast (0.0), position, runs.negativeLength[j]);
+        position = subtractWhere (position >= length, position, length);
+        Vector whole;
+        const auto earlier = laneOffsets (position, &whole);
+        const auto fraction = position - whole;
+        const auto* const frames = runs.frames[j];
+        const Vector earlierFrame { frames[earlier.left], frames[earlier.right] };
+
+        // As in the paired tick: the frame after p's unless p + 1 rounds up past it.
+        auto next = position + 1.0;
+        Vector laterFrame;
+
+        if (__builtin_expect (! anyLane (next >= whole + 2.0), 1))
+        {
+            const auto* const after = frames + 2;
+            laterFrame = Vector { after[earlier.left], after[earlier.right] };
+        }
+        else
+        {
+            next = subtractWhere (next >= length, next, length);
+            const auto later = laneOffsets (next, nullptr);
+            laterFrame = Vector { frames[later.left], frames[later.right] };
+        }
+
+        const auto out = (broadcast (1.0) - fraction) * earlierFrame + fraction * laterFrame;
+
+        const auto advanced = runs.readPosition[j] + runs.pitchRatio[j];
+        runs.readPosition[j] = subtractWhere (advanced >= length, advanced, length);
+
+        slot[0] = feed[0];
+        slot[1] = feed[1];
+        return out;
+    }
+
+    /** Output band-pass: the high cut's low-pass, then the low cut's low-pass taken away. */
+    __attribute__ ((always_inline)) inline Vector bandPass (Vector& highCutState, Vector& lowCutState,
+                                                            const Settings& settings, Vector acc) noexcept
+    {
+        highCutState = highCutState + (acc - highCutState) * settings.highCut;
+        lowCutState = lowCutState + (highCutState - lowCutState) * settings.lowCut;
+        return highCutState - lowCutState;
+    }
+
+    /** Echo: the all-pass-coloured echo tick (lanes swapped with bounce) when the stage is on,
+        else w itself; returns the echo at its level plus w. */
+    __attribute__ ((always_inline)) inline Vector echo (EchoRing& r, const Settings& settings, Vector w) noexcept
+    {
+        auto e = w;
+
+        if (r.on)
+        {
+            e = r.frames[r.index].v - r.coefficients * w;
+
+            if (r.bounce)
+                e = Vector { e[1], e[0] };
+
+            r.frames[r.index] = (e * r.coefficients + w) * r.feedback;
+
+            if (++r.index >= r.length)
+                r.index = 0;
+
+            r.output = e;
+        }
+
+        return e * settings.echoLevel + w;
+    }
+
+    /** Output: wet level, mono fold, dry path, the rounded samples and the running peak. */
+    __attribute__ ((always_inline)) inline void output (const Settings& settings, Vector t, Vector x,
+                                                        float* left, float* right, Vector& peak) noexcept
+    {
+        auto wet = settings.wetLevel * t;
+
+        if (settings.monoOn)
+            wet = broadcast (static_cast<double> (static_cast<float> ((wet[1] + wet[0]) * 0.5)));
+
+        const auto y = settings.dryOn ? wet + x * settings.dry : wet;
+
+        *left = static_cast<float> (y[0]);
+        *right = static_cast<float> (y[1]);
+
+        peak = maxKeepingOnNaN (magnitude (y), peak);
+    }
+}
