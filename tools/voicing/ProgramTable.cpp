@@ -2,17 +2,17 @@
 
 namespace
 {
-    juce::StringArray cellsOf (const juce::String& line)
-    {
-        auto inner = line.trim();
-        inner = inner.substring (1, inner.endsWithChar ('|') ? inner.length() - 1 : inner.length());
-        juce::StringArray cells;
-        cells.addTokens (inner, "|", {});
-        cells.trim();
-        return cells;
-    }
-
     bool isTableLine (const juce::String& line) { return line.trim().startsWithChar ('|'); }
+}
+
+juce::StringArray ProgramTable::cellsOf (const juce::String& line)
+{
+    auto inner = line.trim();
+    inner = inner.substring (1, inner.endsWithChar ('|') ? inner.length() - 1 : inner.length());
+    juce::StringArray cells;
+    cells.addTokens (inner, "|", {});
+    cells.trim();
+    return cells;
 }
 
 juce::String ProgramTable::load (const juce::File& file)

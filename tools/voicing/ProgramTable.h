@@ -34,6 +34,9 @@ public:
     /** The column names of the table that holds the program, without the name column. */
     juce::StringArray getColumns (const juce::String& name) const;
 
+    /** The cells of one markdown table row, trimmed, without its outer bars. */
+    static juce::StringArray cellsOf (const juce::String& line);
+
 private:
     struct Table
     {

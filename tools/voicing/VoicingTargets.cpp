@@ -1,19 +1,11 @@
 #include "tools/voicing/VoicingTargets.h"
 
+#include "tools/voicing/ProgramTable.h"
+
 #include <algorithm>
 
 namespace
 {
-    juce::StringArray cellsOf (const juce::String& line)
-    {
-        auto inner = line.trim();
-        inner = inner.substring (1, inner.endsWithChar ('|') ? inner.length() - 1 : inner.length());
-        juce::StringArray cells;
-        cells.addTokens (inner, "|", {});
-        cells.trim();
-        return cells;
-    }
-
     bool readNumber (const juce::String& cell, double& value, bool dashMeansZero)
     {
         if (dashMeansZero && cell == "-")
@@ -47,7 +39,7 @@ std::vector<ProgramTarget> VoicingTargets::parse (const juce::String& markdown, 
         return {};
     }
 
-    const auto columns = cellsOf (lines[header]);
+    const auto columns = ProgramTable::cellsOf (lines[header]);
     const char* const needed[] = { "program", "T30 s", "4k/1k", "pre ms", "echo ms", "repeats", "metallic" };
     int at[7];
 
@@ -66,7 +58,7 @@ std::vector<ProgramTarget> VoicingTargets::parse (const juce::String& markdown, 
 
     for (int i = header + 2; i < lines.size() && lines[i].trim().startsWithChar ('|'); ++i)
     {
-        const auto cells = cellsOf (lines[i]);
+        const auto cells = ProgramTable::cellsOf (lines[i]);
         ProgramTarget target;
         target.name = cells[at[0]];
         const auto metallic = cells[at[6]];
