@@ -209,18 +209,24 @@ void AurelithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto numIn = getTotalNumInputChannels();
     const auto numOut = getTotalNumOutputChannels();
 
-    auto tempo = 120.0;
-
-    if (auto* hostPlayHead = getPlayHead())
-        if (const auto position = hostPlayHead->getPosition())
-            if (const auto bpm = position->getBpm())
-                tempo = *bpm;
-
-    // An unusable tempo (not finite, or not above 0) never counts as a change.
-    if (isBeatSyncOn() && std::isfinite (tempo) && tempo > 0.0 && tempo != lastHostBpm.load())
+    // Only the beat-synced echo uses the tempo, so the host is asked for it only then: a host's
+    // position call is not free (a VST 2.4 host answers it through a callback), and this runs
+    // every block.
+    if (isBeatSyncOn())
     {
-        lastHostBpm = tempo;
-        reverbEngine->setEchoDelayBeats (static_cast<double> (echoDelayBeatsValue->load (std::memory_order_relaxed)));
+        auto tempo = 120.0;
+
+        if (auto* hostPlayHead = getPlayHead())
+            if (const auto position = hostPlayHead->getPosition())
+                if (const auto bpm = position->getBpm())
+                    tempo = *bpm;
+
+        // An unusable tempo (not finite, or not above 0) never counts as a change.
+        if (std::isfinite (tempo) && tempo > 0.0 && tempo != lastHostBpm.load())
+        {
+            lastHostBpm = tempo;
+            reverbEngine->setEchoDelayBeats (static_cast<double> (echoDelayBeatsValue->load (std::memory_order_relaxed)));
+        }
     }
 
     if (numIn != numOut || numIn < 1 || buffer.getNumChannels() < std::min (numIn, 2))
