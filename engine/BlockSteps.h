@@ -173,7 +173,8 @@ namespace BlockSteps
         auto* const slotC = r.slot[0][k + 1] + s;
         auto* const slotD = r.slot[1][k + 1] + s;
         const Quad ring { *slotA, *slotB, *slotC, *slotD };
-        y = __builtin_convertvector (__builtin_convertvector (ring - coefficient * in, QuadFloats), Quad);
+        y = ring - coefficient * in;
+        roundToFloat (y);
         const auto back = y * coefficient + in;
         *slotA = back[0];
         *slotB = back[1];

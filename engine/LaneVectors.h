@@ -121,6 +121,18 @@ namespace LaneVectors
        #endif
     }
 
+    /** Every lane rounded to single precision and widened back. Quads only live in the AVX2
+        loop; the compiler widens the four floats in three steps through the stack otherwise. */
+    inline void roundToFloat (Quad& q) noexcept
+    {
+        const auto rounded = __builtin_convertvector (q, QuadFloats);
+       #if defined (__GNUC__) && defined (__x86_64__)
+        asm ("vcvtps2pd %1, %t0" : "=x" (q) : "x" (rounded));
+       #else
+        q = __builtin_convertvector (rounded, Quad);
+       #endif
+    }
+
     inline bool anyLane (const LaneMask& m) noexcept
     {
        #if defined (__SSE2__)
