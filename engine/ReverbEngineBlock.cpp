@@ -451,6 +451,10 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
     EchoRing echoRing;
     beginBlock<linesInRange> (b, preDelayRing, echoRing);
     Vector peak {};
+    const float* const inLeft = inputs[0];
+    const float* const inRight = inputs[1];
+    float* const outLeft = outputs[0];
+    float* const outRight = outputs[1];
 
     for (int start = 0; start < numSamples;)
     {
@@ -462,7 +466,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
         for (int s = 0; s < end - start; ++s)
         {
             const auto i = start + s;
-            const auto x = usableInput (inputs[0][i], inputs[1][i]);
+            const auto x = usableInput (inLeft[i], inRight[i]);
             const auto delayed = preDelay (preDelayRing, x);
 
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
@@ -521,7 +525,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
 
             const auto w = bandPass (b.highCutState, b.lowCutState, settings, acc);
             const auto t = BlockSteps::echo (echoRing, settings, w);
-            output (settings, t, x, outputs[0] + i, outputs[1] + i, peak);
+            output (settings, t, x, outLeft + i, outRight + i, peak);
         }
 
         endStretch<linesInRange, pairedLines> (b.rings, end);
