@@ -45,16 +45,49 @@ namespace BlockSteps
 
     /** Where each ring of the block stands: the sixteen diffusion rings (row 0 their left lanes,
         row 1 their right lanes) and, while the lines run inline, the eight lines (row 2). The
-        block runs in stretches in which no ring wraps, so a tick addresses its slot from the
-        slot of the stretch's first sample; each ring counts down the samples to its next wrap. */
+        block runs in stretches in which no ring wraps. A ring's slot at sample i of the block is
+        origin + i frames, and `nextEvent` is the sample at which its stretch must end (a wrap,
+        or for a line the sample after it wrote its frame 0); a stretch's end moves only the
+        rings whose event it is, and the block's end moves every ring to the next block's start. */
     struct RingSchedule
     {
         static constexpr int lineRow = 2;
 
         double* base[3][numLines];
-        double* slot[3][numLines];
-        alignas (32) int32_t untilWrap[3][numLines];
+        alignas (32) int64_t origin[3][numLines];
+        alignas (32) int32_t nextEvent[3][numLines];
         alignas (32) int32_t length[3][numLines];
+
+        /** The bytes a ring's slot moves per sample: a line's frame holds both lanes. */
+        static constexpr int64_t step (int row) noexcept { return row == lineRow ? 2 * sizeof (double) : sizeof (double); }
+
+        double* slotAt (int row, int k, ptrdiff_t i) const noexcept
+        {
+            return reinterpret_cast<double*> (origin[row][k] + i * step (row));
+        }
+    };
+
+    /** Each scheduled ring's slot at a stretch's first sample; the stretch's ticks address
+        their slots from it. */
+    struct StretchSlots
+    {
+        alignas (32) double* slot[3][numLines];
+
+        template <int rows>
+        void startAt (const RingSchedule& r, int start) noexcept
+        {
+            for (int row = 0; row < rows; ++row)
+            {
+                const auto bytes = static_cast<int64_t> (start) * RingSchedule::step (row);
+
+                for (int half = 0; half < 2; ++half)
+                {
+                    FourAddresses origin;
+                    loadLanes (origin, r.origin[row] + 4 * half);
+                    storeLanes (slot[row] + 4 * half, origin + bytes);
+                }
+            }
+        }
     };
 
     /** The lines' running state for a block, one pair per line, each array aligned so that
@@ -129,7 +162,7 @@ namespace BlockSteps
 
     /** Diffusion, one stage per line and lane: y = float(ring - g * in), and y * g + in goes
         back; four stages (two lines) per operation. */
-    __attribute__ ((always_inline)) inline void diffuseLinePair (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
+    __attribute__ ((always_inline)) inline void diffuseLinePair (const StretchSlots& r, const Vector* stageCoefficient, int k, int s,
                                                                  const Vector* lineOut, Vector* diffused, Quad& y) noexcept
     {
         Quad coefficient, in;
@@ -140,7 +173,8 @@ namespace BlockSteps
         auto* const slotC = r.slot[0][k + 1] + s;
         auto* const slotD = r.slot[1][k + 1] + s;
         const Quad ring { *slotA, *slotB, *slotC, *slotD };
-        y = __builtin_convertvector (__builtin_convertvector (ring - coefficient * in, QuadFloats), Quad);
+        y = ring - coefficient * in;
+        roundToFloat (y);
         const auto back = y * coefficient + in;
         *slotA = back[0];
         *slotB = back[1];
@@ -150,7 +184,7 @@ namespace BlockSteps
     }
 
     /** Diffusion of one line's two lanes. */
-    __attribute__ ((always_inline)) inline void diffuseLine (const RingSchedule& r, const Vector* stageCoefficient, int k, int s,
+    __attribute__ ((always_inline)) inline void diffuseLine (const StretchSlots& r, const Vector* stageCoefficient, int k, int s,
                                                              const Vector* lineOut, Vector* diffused) noexcept
     {
         const auto coefficient = stageCoefficient[k];

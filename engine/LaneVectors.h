@@ -121,6 +121,18 @@ namespace LaneVectors
        #endif
     }
 
+    /** Every lane rounded to single precision and widened back. Quads only live in the AVX2
+        loop; the compiler widens the four floats in three steps through the stack otherwise. */
+    inline void roundToFloat (Quad& q) noexcept
+    {
+        const auto rounded = __builtin_convertvector (q, QuadFloats);
+       #if defined (__GNUC__) && defined (__x86_64__)
+        asm ("vcvtps2pd %1, %t0" : "=x" (q) : "x" (rounded));
+       #else
+        q = __builtin_convertvector (rounded, Quad);
+       #endif
+    }
+
     inline bool anyLane (const LaneMask& m) noexcept
     {
        #if defined (__SSE2__)
@@ -137,7 +149,6 @@ namespace LaneVectors
     // Eight 32-bit counts (one per line or stage) and four pointers as integers, for the block's
     // per-stretch bookkeeping.
     using Counts = int32_t __attribute__ ((vector_size (32)));
-    using FourCounts = int32_t __attribute__ ((vector_size (16)));
     using FourAddresses = int64_t __attribute__ ((vector_size (32)));
 
     template <typename Lanes, typename Element>
@@ -157,11 +168,32 @@ namespace LaneVectors
         return v[0];
     }
 
-    /** Counts 0-3 (half 0) or 4-7 (half 1) of a mask, widened to address lanes. */
-    inline void widenHalf (FourAddresses& wide, const Counts& mask, int half) noexcept
+    /** One bit per count of a mask (bit l for count l). The wide form is for the AVX2 loop only,
+        where an AVX instruction may run. */
+    template <bool wide>
+    inline uint32_t laneBits (const Counts& mask) noexcept
     {
-        const FourCounts four { mask[4 * half], mask[4 * half + 1], mask[4 * half + 2], mask[4 * half + 3] };
-        wide = __builtin_convertvector (four, FourAddresses);
+       #if defined (__GNUC__) && defined (__x86_64__)
+        if constexpr (wide)
+        {
+            uint32_t bits;
+            asm ("vmovmskps %t1, %0" : "=r" (bits) : "x" (mask));
+            return bits;
+        }
+        else
+        {
+            __m128 halves[2];
+            std::memcpy (halves, &mask, sizeof (halves));
+            return static_cast<uint32_t> (_mm_movemask_ps (halves[0]) | (_mm_movemask_ps (halves[1]) << 4));
+        }
+       #else
+        uint32_t bits = 0;
+
+        for (int l = 0; l < 8; ++l)
+            bits |= static_cast<uint32_t> (mask[l] & 1) << l;
+
+        return bits;
+       #endif
     }
 
     inline void loadQuad (Quad& q, const Vector* firstOfTwo) noexcept    { std::memcpy (&q, firstOfTwo, sizeof (q)); }

@@ -143,8 +143,8 @@ private:
     void loadBlockState (BlockSteps::BlockState&) noexcept;
 
     template <bool linesInRange>
-    void endBlock (const BlockSteps::Settings&, const BlockSteps::BlockState&, const BlockSteps::FrameRing& preDelay,
-                   const BlockSteps::EchoRing& echoRing) noexcept;
+    void endBlock (const BlockSteps::Settings&, BlockSteps::BlockState&, const BlockSteps::FrameRing& preDelay,
+                   const BlockSteps::EchoRing& echoRing, int numSamples) noexcept;
 
     template <bool linesInRange>
     StereoPair renderBlockBaseline (const float* const* inputs, float* const* outputs, int numSamples) noexcept;

@@ -79,62 +79,83 @@ namespace
         frames[2 * static_cast<size_t> (length) + 1] = frames[1];
     }
 
-    /** The samples from here on in which no scheduled ring wraps its index. */
+    /** The sample at which the stretch from here ends: the block's end or the soonest event. */
     template <bool linesInRange>
-    __attribute__ ((always_inline)) inline int beginStretch (const RingSchedule& r, int samplesLeft) noexcept
+    __attribute__ ((always_inline)) inline int stretchEnd (const RingSchedule& r, int numSamples) noexcept
     {
         Counts soonest, other;
-        loadLanes (soonest, r.untilWrap[0]);
-        loadLanes (other, r.untilWrap[1]);
+        loadLanes (soonest, r.nextEvent[0]);
+        loadLanes (other, r.nextEvent[1]);
         minimum (soonest, other);
 
         if constexpr (linesInRange)
         {
-            // A line that writes its frame 0 next does so in a stretch of one sample, after
-            // which the frame's copy past the ring is brought up to date.
-            Counts lineLeft, lineLength;
-            loadLanes (lineLeft, r.untilWrap[RingSchedule::lineRow]);
-            loadLanes (lineLength, r.length[RingSchedule::lineRow]);
-            minimum (soonest, lineLeft == lineLength ? Counts {} + 1 : lineLeft);
+            loadLanes (other, r.nextEvent[RingSchedule::lineRow]);
+            minimum (soonest, other);
         }
 
-        return std::min (samplesLeft, smallest (soonest));
+        return std::min (numSamples, smallest (soonest));
     }
 
-    /** Moves every scheduled ring on by the stretch; a ring whose count reached 0 starts again
-        at its first slot. */
-    template <bool linesInRange>
-    __attribute__ ((always_inline)) inline void endStretch (RingSchedule& r, int stretch) noexcept
+    /** A ring whose event falls at sample `end`: a diffusion ring or a line that wrapped starts
+        again at its first slot (a line then ends its next stretch after writing frame 0); a line
+        that has just written its frame 0 brings the frame's copy past the ring up to date. */
+    __attribute__ ((always_inline)) inline void handleEvents (RingSchedule& r, uint32_t events, int end) noexcept
     {
-        if constexpr (linesInRange)
+        for (; events != 0; events &= events - 1)
         {
-            constexpr auto row = RingSchedule::lineRow;
+            const auto bit = __builtin_ctz (events);
+            const auto row = bit / numLines, k = bit % numLines;
+            const auto base = reinterpret_cast<int64_t> (r.base[row][k]);
+            const auto length = r.length[row][k];
 
-            if (stretch == 1)
-                for (int j = 0; j < numLines; ++j)
-                    if (r.untilWrap[row][j] == r.length[row][j])
-                        copyFirstFramePastRing (r.base[row][j], r.length[row][j]);
+            if (row == RingSchedule::lineRow && r.slotAt (row, k, end) != r.base[row][k] + 2 * static_cast<size_t> (length))
+            {
+                copyFirstFramePastRing (r.base[row][k], length);
+                r.nextEvent[row][k] = end + length - 1;
+            }
+            else
+            {
+                r.origin[row][k] = base - static_cast<int64_t> (end) * RingSchedule::step (row);
+                r.nextEvent[row][k] = row == RingSchedule::lineRow ? end + 1 : end + length;
+            }
         }
+    }
+
+    /** Moves on the rings whose event falls at sample `end`. */
+    template <bool linesInRange, bool wide>
+    __attribute__ ((always_inline)) inline void endStretch (RingSchedule& r, int end) noexcept
+    {
+        uint32_t events = 0;
 
         for (int row = 0; row < scheduledRows<linesInRange>; ++row)
         {
-            Counts left, length;
-            loadLanes (left, r.untilWrap[row]);
-            loadLanes (length, r.length[row]);
-            left -= stretch;
-            const auto wrapped = left == 0;
-            storeLanes (r.untilWrap[row], wrapped ? length : left);
+            Counts next;
+            loadLanes (next, r.nextEvent[row]);
+            events |= laneBits<wide> (next == end) << (numLines * row);
+        }
 
-            const auto framesAdvanced = row == RingSchedule::lineRow ? 2 * static_cast<int64_t> (stretch) : static_cast<int64_t> (stretch);
-            const auto bytesAdvanced = framesAdvanced * static_cast<int64_t> (sizeof (double));
+        if (events != 0)
+            handleEvents (r, events, end);
+    }
+
+    /** Makes the schedule count from the next block's first sample. */
+    template <bool linesInRange>
+    __attribute__ ((always_inline)) inline void rebaseSchedule (RingSchedule& r, int numSamples) noexcept
+    {
+        for (int row = 0; row < scheduledRows<linesInRange>; ++row)
+        {
+            Counts next;
+            loadLanes (next, r.nextEvent[row]);
+            storeLanes (r.nextEvent[row], next - numSamples);
+
+            const auto bytes = static_cast<int64_t> (numSamples) * RingSchedule::step (row);
 
             for (int half = 0; half < 2; ++half)
             {
-                FourAddresses slot, base, wrappedHere;
-                loadLanes (slot, r.slot[row] + 4 * half);
-                loadLanes (base, r.base[row] + 4 * half);
-                widenHalf (wrappedHere, wrapped, half);
-                storeLanes (r.slot[row] + 4 * half, wrappedHere != 0 ? base : slot + bytesAdvanced);
+                FourAddresses origin;
+                loadLanes (origin, r.origin[row] + 4 * half);
+                storeLanes (r.origin[row] + 4 * half, origin + bytes);
             }
         }
     }
@@ -313,8 +334,8 @@ void ReverbEngine::loadBlockState (BlockState& b) noexcept
         {
             auto& stage = allpassStages[lane][k];
             r.base[lane][k] = static_cast<double*> (stage.buffer.getData());
-            r.slot[lane][k] = r.base[lane][k] + stage.index;
-            r.untilWrap[lane][k] = std::max (stage.length - stage.index, 1);
+            r.origin[lane][k] = reinterpret_cast<int64_t> (r.base[lane][k] + stage.index);
+            r.nextEvent[lane][k] = std::max (stage.length - stage.index, 1);
             r.length[lane][k] = stage.length;
         }
     }
@@ -346,8 +367,8 @@ void ReverbEngine::loadBlockState (BlockState& b) noexcept
 
             constexpr auto row = RingSchedule::lineRow;
             r.base[row][j] = b.runs.frames[j];
-            r.slot[row][j] = b.runs.frames[j] + 2 * static_cast<size_t> (line.writeIndex);
-            r.untilWrap[row][j] = line.bufferLength - line.writeIndex;
+            r.origin[row][j] = reinterpret_cast<int64_t> (b.runs.frames[j] + 2 * static_cast<size_t> (line.writeIndex));
+            r.nextEvent[row][j] = line.writeIndex == 0 ? 1 : line.bufferLength - line.writeIndex;
             r.length[row][j] = line.bufferLength;
             copyFirstFramePastRing (b.runs.frames[j], line.bufferLength);
         }
@@ -358,9 +379,11 @@ void ReverbEngine::loadBlockState (BlockState& b) noexcept
 }
 
 template <bool linesInRange>
-__attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const Settings& settings, const BlockState& b, const FrameRing& preDelayRing, const EchoRing& echoRing) noexcept
+__attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const Settings& settings, BlockState& b, const FrameRing& preDelayRing, const EchoRing& echoRing,
+                                                                    int numSamples) noexcept
 {
     const auto& r = b.rings;
+    rebaseSchedule<linesInRange> (b.rings, numSamples);
 
     // The last sample's mix, worked out again rather than kept from every sample.
     alignas (32) Vector mixed[numLines];
@@ -373,7 +396,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const Settin
 
         for (int lane = 0; lane < 2; ++lane)
         {
-            allpassStages[lane][k].index = static_cast<int32_t> (r.slot[lane][k] - r.base[lane][k]);
+            allpassStages[lane][k].index = static_cast<int32_t> (r.slotAt (lane, k, 0) - r.base[lane][k]);
             allpassStages[lane][k].lastOutput = static_cast<float> (b.diffused[k][lane]);
         }
     }
@@ -390,7 +413,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const Settin
             line.lfoCos = b.runs.lfoCos[j];
             line.modulation = line.lfoSin * modulationDepthFrames;
             line.readPosition = b.runs.readPosition[j];
-            line.writeIndex = static_cast<int32_t> ((r.slot[RingSchedule::lineRow][j] - r.base[RingSchedule::lineRow][j]) / 2);
+            line.writeIndex = static_cast<int32_t> ((r.slotAt (RingSchedule::lineRow, j, 0) - r.base[RingSchedule::lineRow][j]) / 2);
             line.output = b.lineOut[j];
         }
     }
@@ -428,16 +451,22 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
     EchoRing echoRing;
     beginBlock<linesInRange> (b, preDelayRing, echoRing);
     Vector peak {};
+    const float* const inLeft = inputs[0];
+    const float* const inRight = inputs[1];
+    float* const outLeft = outputs[0];
+    float* const outRight = outputs[1];
 
     for (int start = 0; start < numSamples;)
     {
-        const auto stretch = beginStretch<linesInRange> (b.rings, numSamples - start);
-        double* const* const lineSlots = b.rings.slot[RingSchedule::lineRow];
+        const auto end = stretchEnd<linesInRange> (b.rings, numSamples);
+        StretchSlots here;
+        here.startAt<scheduledRows<linesInRange>> (b.rings, start);
+        const auto* const lineSlots = here.slot[RingSchedule::lineRow];
 
-        for (int s = 0; s < stretch; ++s)
+        for (int s = 0; s < end - start; ++s)
         {
             const auto i = start + s;
-            const auto x = usableInput (inputs[0][i], inputs[1][i]);
+            const auto x = usableInput (inLeft[i], inRight[i]);
             const auto delayed = preDelay (preDelayRing, x);
 
             static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
@@ -449,7 +478,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
 
                #pragma GCC unroll 4
                 for (int k = 0; k < numLines; k += 2)
-                    diffuseLinePair (b.rings, b.stageCoefficient, k, s, b.lineOut, b.diffused, diffusedPairs[k / 2]);
+                    diffuseLinePair (here, b.stageCoefficient, k, s, b.lineOut, b.diffused, diffusedPairs[k / 2]);
 
                 mixLinePairs (diffusedPairs, mixedPairs, settings.crossOn);
 
@@ -476,7 +505,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
             {
                #pragma GCC unroll 8
                 for (int k = 0; k < numLines; ++k)
-                    diffuseLine (b.rings, b.stageCoefficient, k, s, b.lineOut, b.diffused);
+                    diffuseLine (here, b.stageCoefficient, k, s, b.lineOut, b.diffused);
 
                 alignas (32) Vector mixed[numLines];
                 mix (b.diffused, mixed, settings.crossOn);
@@ -496,14 +525,14 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
 
             const auto w = bandPass (b.highCutState, b.lowCutState, settings, acc);
             const auto t = BlockSteps::echo (echoRing, settings, w);
-            output (settings, t, x, outputs[0] + i, outputs[1] + i, peak);
+            output (settings, t, x, outLeft + i, outRight + i, peak);
         }
 
-        endStretch<linesInRange> (b.rings, stretch);
-        start += stretch;
+        endStretch<linesInRange, pairedLines> (b.rings, end);
+        start = end;
     }
 
-    endBlock<linesInRange> (settings, b, preDelayRing, echoRing);
+    endBlock<linesInRange> (settings, b, preDelayRing, echoRing, numSamples);
 
     // The lines' ticks outside the fast loop move what the block state holds.
     blockSetupStale = ! linesInRange;
