@@ -2,6 +2,8 @@
 
 #include "tools/voicing/StereoImpulse.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 class AurelithAudioProcessor;
 
 /** Renders the wet impulse response of a processor the way a host at 48 kHz without a play head
@@ -15,4 +17,8 @@ public:
     /** Prepares the processor, which must hold the settings to measure, and renders the given
         number of seconds from the impulse on. */
     static StereoImpulse render (AurelithAudioProcessor& processor, double seconds);
+
+    /** Runs a stereo buffer through the processor in place, as a host would at this rate and
+        block size, with the dry path on or off: prepares, processes block by block, releases. */
+    static void process (AurelithAudioProcessor& processor, juce::AudioBuffer<float>& buffer, bool withDry);
 };

@@ -1,14 +1,14 @@
 #include "tools/voicing/ProgramLoudness.h"
 
 #include "processor/AurelithAudioProcessor.h"
+#include "tools/voicing/ImpulseRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+    constexpr double sampleRate = ImpulseRenderer::sampleRate;
 
     juce::AudioBuffer<float> drumHits (int numSamples)
     {
@@ -47,22 +47,8 @@ ProgramLoudness ProgramLoudness::measure (const std::function<void (AurelithAudi
         AurelithAudioProcessor processor;
         applyProgram (processor);
 
-        if (auto* dryToggle = processor.parameters.getParameter ("parDryToggle"))
-            dryToggle->setValueNotifyingHost (withDry ? 1.0f : 0.0f);
-
-        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
-
         auto buffer = input;
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < numSamples; start += blockSize)
-        {
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, std::min (blockSize, numSamples - start));
-            processor.processBlock (block, midi);
-        }
-
-        processor.releaseResources();
+        ImpulseRenderer::process (processor, buffer, withDry);
         return buffer;
     };
 
