@@ -115,8 +115,12 @@ juce::String WavHeader::readFormat (juce::InputStream& input, juce::uint32 chunk
         formatTag = knownGuid ? static_cast<int> (littleEndian16 (format + 24)) : -1;
     }
 
-    floatingPoint = formatTag == floatTag;
     return {};
+}
+
+bool WavHeader::isFloatingPoint() const noexcept
+{
+    return formatTag == floatTag;
 }
 
 juce::String WavHeader::checkFormat() const
@@ -131,11 +135,11 @@ juce::String WavHeader::checkFormat() const
     if (sampleRate < minSampleRate || sampleRate > maxSampleRate)
         return "has an unsupported sample rate of " + juce::String (sampleRate) + " Hz";
 
-    const bool supportedBits = floatingPoint ? bitsPerSample == 32
-                                             : (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
+    const bool supportedBits = isFloatingPoint() ? bitsPerSample == 32
+                                               : (bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32);
 
     if (! supportedBits)
-        return "has an unsupported sample format (" + juce::String (bitsPerSample) + "-bit " + (floatingPoint ? "float" : "PCM") + ")";
+        return "has an unsupported sample format (" + juce::String (bitsPerSample) + "-bit " + (isFloatingPoint() ? "float" : "PCM") + ")";
 
     if (blockAlign != numChannels * bitsPerSample / 8)
         return "has frames of " + juce::String (blockAlign) + " bytes where " + juce::String (numChannels) + " channels of "

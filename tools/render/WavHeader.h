@@ -16,7 +16,7 @@ public:
     int getNumChannels() const noexcept          { return numChannels; }
     double getSampleRate() const noexcept        { return static_cast<double> (sampleRate); }
     int getBitsPerSample() const noexcept        { return bitsPerSample; }
-    bool isFloatingPoint() const noexcept        { return floatingPoint; }
+    bool isFloatingPoint() const noexcept;
     int getBytesPerFrame() const noexcept        { return blockAlign; }
     juce::int64 getDataStart() const noexcept    { return dataStart; }
 
@@ -33,6 +33,5 @@ private:
 
     int formatTag = 0, numChannels = 0, bitsPerSample = 0, blockAlign = 0;
     juce::uint32 sampleRate = 0;
-    bool floatingPoint = false;
     juce::int64 dataStart = 0, numFrames = 0;
 };
