@@ -43,18 +43,24 @@ namespace
         return v;
     }
 
+    /** The longest decay with no damping, in the owner's parameters and in the engine. */
+    void setLongestUndampedDecay (EngineRig& rig)
+    {
+        rig.decay = 120.0f;
+        rig.highDamp = 0.0f;
+        rig.lowDamp = 0.0f;
+        rig.engine->setDecay (120.0);
+        rig.engine->setHighDamp (0.0);
+        rig.engine->setLowDamp (0.0);
+    }
+
     /** The harshest settings the processor offers: the longest decay, the most echo feedback with
         bounce, full echo and wet level, and a pitch shift inside the loop; the dry path off so
         that what comes out is the reverb alone. */
     void pushToTheLimits (EngineRig& rig, double pitch)
     {
-        rig.decay = 120.0f;
-        rig.highDamp = 0.0f;
-        rig.lowDamp = 0.0f;
+        setLongestUndampedDecay (rig);
         auto& e = *rig.engine;
-        e.setDecay (120.0);
-        e.setHighDamp (0.0);
-        e.setLowDamp (0.0);
         e.setEchoFeedback (0.999);
         e.setEchoBounce (1.0);
         e.setEchoGain (1.0);
@@ -138,14 +144,9 @@ INSTANTIATE_TEST_SUITE_P (BadInputs, ReverbEngineOverload,
 TEST (ReverbEngineOverloadLimit, NetworkThatRunsAwayOnItsOwnStartsAgain)
 {
     EngineRig rig (rate);
-    rig.decay = 120.0f;
-    rig.highDamp = 0.0f;
-    rig.lowDamp = 0.0f;
+    setLongestUndampedDecay (rig);
     rig.spread = 1.0f;
     auto& e = *rig.engine;
-    e.setDecay (120.0);
-    e.setHighDamp (0.0);
-    e.setLowDamp (0.0);
     e.setSpread (1.0);
     e.setEchoGain (0.0);
     e.setWetGain (1.0);
