@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -193,6 +194,24 @@ namespace RenderTool
 
             others.sort (false);
             return others;
+        }
+
+        // Waits for a name other than the given ones to appear in the folder (a render's
+        // temporary file) and returns its bytes, or an empty string if none came.
+        std::string waitForAnotherFile (const juce::StringArray& names) const
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+            while (std::chrono::steady_clock::now() < deadline)
+            {
+                for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString()))
+                    if (auto name = entry.path().filename().string(); ! names.contains (juce::String::fromUTF8 (name.c_str())))
+                        return name;
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+
+            return {};
         }
 
         // Renders a short stereo burst with the options and returns the output file's bytes.
