@@ -177,6 +177,24 @@ namespace
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     //==============================================================================
+    class RenderStandardInputTest : public RenderTool::Fixture {};
+
+    // Named as the standard input, the input is still the file that it comes from.
+    TEST_F (RenderStandardInputTest, ReadFromTheOutputIsRefused)
+    {
+        const auto output = folder.getChildFile ("out.wav");
+        writeWav (output, 44100.0, 2, 16, 500);
+        const auto outputBefore = stateOf (output);
+
+        const auto result = runWithStandardInput ({ "--tail", "0.1", "/dev/stdin", "out.wav" }, output, folder);
+
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains ("the output \"" + output.getFullPathName() + "\" is the input file \"/dev/stdin\"")) << result.output;
+        EXPECT_EQ (stateOf (output), outputBefore);
+        EXPECT_EQ (filesOtherThan ({ "out.wav" }), juce::StringArray());
+    }
+
+    //==============================================================================
     struct LongNameCase
     {
         const char* name;
