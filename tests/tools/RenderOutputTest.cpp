@@ -148,7 +148,7 @@ namespace
                          return mknod (node.getFullPathName().toRawUTF8(), S_IFCHR | 0644, makedev (1, 3)) == 0 ? node : juce::File();
                      },
                      false, "is a character device" },
-        OutputCase { "DanglingLink", [] (const juce::File& f) { makeLink (f.getChildFile ("out.wav"), "missing.wav"); return f.getChildFile ("out.wav"); }, false, "is a symbolic link to nothing" },
+        OutputCase { "DanglingLink", [] (const juce::File& f) { makeLink (f.getChildFile ("out.wav"), "missing.wav"); return f.getChildFile ("out.wav"); }, false, "is a symbolic link to nothing" }),
         OutputCase { "LinkToAFolder",
                      [] (const juce::File& f) { f.getChildFile ("renders").createDirectory(); makeLink (f.getChildFile ("out.wav"), "renders"); return f.getChildFile ("out.wav"); },
                      false, "is a symbolic link to a folder" },
@@ -253,6 +253,61 @@ namespace
         LongNameCase { "Of255BytesCutInsideACharacter", repeated ("\xc3\xa9", 125) + "a.wav" },
         LongNameCase { "Of255BytesWithoutExtension", repeated ("a", 255) },
         LongNameCase { "Of255BytesMostlyExtension", "a." + repeated ("x", 253) }),
+        [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    //==============================================================================
+    struct ChangeCase
+    {
+        const char* name;
+        void (*change) (const juce::File& folder);   // what happens to out.wav during the render
+        const char* message;   // follows the output's quoted path in the refusal
+    };
+
+    void PrintTo (const ChangeCase& testCase, std::ostream* os) { *os << testCase.name; }
+
+    void replaceByLink (const juce::File& file, const char* target)
+    {
+        EXPECT_TRUE (file.deleteFile());
+        makeLink (file, target);
+    }
+
+    class RenderOutputChangeTest : public RenderTool::Fixture, public ::testing::WithParamInterface<ChangeCase> {};
+
+    // The render is held stopped while the output changes, so that the change surely comes
+    // between the first look at the output and the last.
+    TEST_P (RenderOutputChangeTest, IsRefusedAtTheEndAndLeftAsItIs)
+    {
+        const auto& testCase = GetParam();
+        writeWav (folder.getChildFile ("in.wav"), 96000.0, 1, 16, 1000);
+        const auto output = writeOldFile (folder.getChildFile ("out.wav"), fs::perms (0640));
+        const auto inputBefore = stateOf (folder.getChildFile ("in.wav"));
+
+        int messages[2];
+        ASSERT_EQ (pipe2 (messages, O_CLOEXEC), 0);
+        const auto pid = start ({ "--tail", "60", "in.wav", "out.wav" }, folder, -1, messages[1]);
+        close (messages[1]);
+        ASSERT_GT (pid, 0);
+
+        const auto temporary = waitForAnotherFile ({ "in.wav", "out.wav" });
+        kill (pid, SIGSTOP);
+        testCase.change (folder);
+        const auto outputChanged = stateOf (output);
+        auto pathsChanged = everythingIn (folder);
+        pathsChanged.erase (pathOf (folder) / temporary);
+        kill (pid, SIGCONT);
+
+        const auto result = finish (pid, messages[0]);
+        EXPECT_EQ (temporary.rfind (".out_temp", 0), 0u) << temporary;
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains ("the output \"" + output.getFullPathName() + "\" " + testCase.message)) << result.output;
+        EXPECT_EQ (stateOf (output), outputChanged);
+        EXPECT_EQ (stateOf (folder.getChildFile ("in.wav")), inputBefore);
+        EXPECT_EQ (everythingIn (folder), pathsChanged);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (OutputChanges, RenderOutputChangeTest, ::testing::Values (
+        ChangeCase { "MadeReadOnly", [] (const juce::File& f) { fs::permissions (pathOf (f.getChildFile ("out.wav")), fs::perms (0444)); }, "is read-only" },
+        ChangeCase { "ReplacedByALinkToNothing", [] (const juce::File& f) { replaceByLink (f.getChildFile ("out.wav"), "missing.wav"); }, "is a symbolic link to nothing" }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     //==============================================================================
