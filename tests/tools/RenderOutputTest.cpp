@@ -148,7 +148,7 @@ namespace
                          return mknod (node.getFullPathName().toRawUTF8(), S_IFCHR | 0644, makedev (1, 3)) == 0 ? node : juce::File();
                      },
                      false, "is a character device" },
-        OutputCase { "DanglingLink", [] (const juce::File& f) { makeLink (f.getChildFile ("out.wav"), "missing.wav"); return f.getChildFile ("out.wav"); }, false, "is a symbolic link to nothing" }),
+        OutputCase { "DanglingLink", [] (const juce::File& f) { makeLink (f.getChildFile ("out.wav"), "missing.wav"); return f.getChildFile ("out.wav"); }, false, "is a symbolic link to nothing" },
         OutputCase { "LinkToAFolder",
                      [] (const juce::File& f) { f.getChildFile ("renders").createDirectory(); makeLink (f.getChildFile ("out.wav"), "renders"); return f.getChildFile ("out.wav"); },
                      false, "is a symbolic link to a folder" },
@@ -307,7 +307,8 @@ namespace
 
     INSTANTIATE_TEST_SUITE_P (OutputChanges, RenderOutputChangeTest, ::testing::Values (
         ChangeCase { "MadeReadOnly", [] (const juce::File& f) { fs::permissions (pathOf (f.getChildFile ("out.wav")), fs::perms (0444)); }, "is read-only" },
-        ChangeCase { "ReplacedByALinkToNothing", [] (const juce::File& f) { replaceByLink (f.getChildFile ("out.wav"), "missing.wav"); }, "is a symbolic link to nothing" }),
+        ChangeCase { "ReplacedByALinkToNothing", [] (const juce::File& f) { replaceByLink (f.getChildFile ("out.wav"), "missing.wav"); }, "is a symbolic link to nothing" },
+        ChangeCase { "ReplacedByALinkToTheInput", [] (const juce::File& f) { replaceByLink (f.getChildFile ("out.wav"), "in.wav"); }, "is the input file" }),
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     //==============================================================================

@@ -78,17 +78,12 @@ OutputTarget::~OutputTarget()
 
 juce::String OutputTarget::check (const juce::File& inputFile)
 {
-    if (auto error = inspect(); error.isNotEmpty())
-        return error;
-
-    struct stat inputInfo;
-
-    // A link or a second name of the input would have the render replace what it reads.
-    if (replacing && stat (pathOf (inputFile).toRawUTF8(), &inputInfo) == 0
-        && inputInfo.st_dev == replacedDevice && inputInfo.st_ino == replacedInode)
-        return "the output " + describe (output) + " is the input file " + describe (inputFile);
-
-    return {};
+    struct stat inputInfo {};
+    input = inputFile;
+    inputKnown = stat (pathOf (inputFile).toRawUTF8(), &inputInfo) == 0;
+    inputDevice = inputInfo.st_dev;
+    inputInode = inputInfo.st_ino;
+    return inspect();
 }
 
 juce::String OutputTarget::inspect()
@@ -155,6 +150,10 @@ juce::String OutputTarget::inspect()
 
     if (! isWritable (folder, folderInfo))
         return "the output " + describe (output) + " is in a read-only folder, " + describe (folder);
+
+    // A link or a second name of the input would have the render replace what it reads.
+    if (replacing && inputKnown && replacedDevice == inputDevice && replacedInode == inputInode)
+        return "the output " + describe (output) + " is the input file " + describe (input);
 
     return {};
 }
