@@ -35,12 +35,12 @@ juce::String OfflineRenderer::run()
     if (! inputFile.existsAsFile())
         return "no such file: " + describe (inputFile);
 
-    // A signal also cuts short a read from a pipe that is waiting for its writer.
+    // A signal also cuts short the opening of a FIFO or a read from a pipe that waits for its writer.
     const auto interruptedMessage = "interrupted; nothing was written to " + describe (outputFile);
     auto stream = std::make_unique<FileOrPipeInputStream> (inputFile);
 
     if (! stream->openedOk())
-        return "cannot read " + describe (inputFile) + ": " + stream->getStatus().getErrorMessage();
+        return interrupted() ? interruptedMessage : "cannot read " + describe (inputFile) + ": " + stream->getStatus().getErrorMessage();
 
     WavHeader header;
 
