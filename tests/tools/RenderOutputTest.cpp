@@ -177,6 +177,141 @@ namespace
         [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
     //==============================================================================
+    class RenderStandardInputTest : public RenderTool::Fixture {};
+
+    // Named as the standard input, the input is still the file that it comes from.
+    TEST_F (RenderStandardInputTest, ReadFromTheOutputIsRefused)
+    {
+        const auto output = folder.getChildFile ("out.wav");
+        writeWav (output, 44100.0, 2, 16, 500);
+        const auto outputBefore = stateOf (output);
+
+        const auto result = runWithStandardInput ({ "--tail", "0.1", "/dev/stdin", "out.wav" }, output, folder);
+
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains ("the output \"" + output.getFullPathName() + "\" is the input file \"/dev/stdin\"")) << result.output;
+        EXPECT_EQ (stateOf (output), outputBefore);
+        EXPECT_EQ (filesOtherThan ({ "out.wav" }), juce::StringArray());
+    }
+
+    //==============================================================================
+    struct LongNameCase
+    {
+        const char* name;
+        std::string outputName;
+    };
+
+    void PrintTo (const LongNameCase& testCase, std::ostream* os) { *os << testCase.name; }
+
+    std::string repeated (const char* text, size_t times)
+    {
+        std::string result;
+
+        for (size_t i = 0; i < times; ++i)
+            result += text;
+
+        return result;
+    }
+
+    class RenderLongOutputNameTest : public RenderTool::Fixture, public ::testing::WithParamInterface<LongNameCase> {};
+
+    // Every legal name is rendered to; the temporary file, seen during a long render that is then
+    // stopped, is hidden and its name within the file system's limit, cut between characters.
+    TEST_P (RenderLongOutputNameTest, IsRenderedThroughAHiddenTemporaryFileOfALegalName)
+    {
+        const auto& rawName = GetParam().outputName;
+        const auto outputName = juce::String::fromUTF8 (rawName.c_str());
+        const auto maxBytes = pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+        ASSERT_LE (rawName.size(), static_cast<size_t> (maxBytes > 0 ? maxBytes : 255));
+        writeWav (folder.getChildFile ("in.wav"), 44100.0, 2, 16, 500);
+
+        const auto result = run ({ "--tail", "0.1", folder.getChildFile ("in.wav").getFullPathName(), folder.getChildFile (outputName).getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto reader = openWav (folder.getChildFile (outputName));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 500 + 4410);
+        EXPECT_EQ (filesOtherThan ({ "in.wav", outputName }), juce::StringArray());
+
+        const auto pid = start ({ "--tail", "600", "in.wav", outputName }, folder);
+        ASSERT_GT (pid, 0);
+        const auto temporary = waitForAnotherFile ({ "in.wav", outputName });
+        kill (pid, SIGTERM);
+        EXPECT_NE (waitFor (pid, std::chrono::seconds (30)), -1);
+
+        ASSERT_FALSE (temporary.empty());
+        EXPECT_EQ (temporary.front(), '.');
+        EXPECT_LE (temporary.size(), static_cast<size_t> (maxBytes > 0 ? maxBytes : 255));
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (temporary.c_str(), static_cast<int> (temporary.size()))) << temporary;
+        EXPECT_EQ (filesOtherThan ({ "in.wav", outputName }), juce::StringArray());
+    }
+
+    // Names that leave the temporary file's marker and random part no room unless the name is cut.
+    INSTANTIATE_TEST_SUITE_P (LongNames, RenderLongOutputNameTest, ::testing::Values (
+        LongNameCase { "Of234Bytes", repeated ("a", 230) + ".wav" },
+        LongNameCase { "Of255Bytes", repeated ("a", 251) + ".wav" },
+        LongNameCase { "Of255BytesCutInsideACharacter", repeated ("\xc3\xa9", 125) + "a.wav" },
+        LongNameCase { "Of255BytesWithoutExtension", repeated ("a", 255) },
+        LongNameCase { "Of255BytesMostlyExtension", "a." + repeated ("x", 253) }),
+        [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    //==============================================================================
+    struct ChangeCase
+    {
+        const char* name;
+        void (*change) (const juce::File& folder);   // what happens to out.wav during the render
+        const char* message;   // follows the output's quoted path in the refusal
+    };
+
+    void PrintTo (const ChangeCase& testCase, std::ostream* os) { *os << testCase.name; }
+
+    void replaceByLink (const juce::File& file, const char* target)
+    {
+        EXPECT_TRUE (file.deleteFile());
+        makeLink (file, target);
+    }
+
+    class RenderOutputChangeTest : public RenderTool::Fixture, public ::testing::WithParamInterface<ChangeCase> {};
+
+    // The render is held stopped while the output changes, so that the change surely comes
+    // between the first look at the output and the last.
+    TEST_P (RenderOutputChangeTest, IsRefusedAtTheEndAndLeftAsItIs)
+    {
+        const auto& testCase = GetParam();
+        writeWav (folder.getChildFile ("in.wav"), 96000.0, 1, 16, 1000);
+        const auto output = writeOldFile (folder.getChildFile ("out.wav"), fs::perms (0640));
+        const auto inputBefore = stateOf (folder.getChildFile ("in.wav"));
+
+        int messages[2];
+        ASSERT_EQ (pipe2 (messages, O_CLOEXEC), 0);
+        const auto pid = start ({ "--tail", "60", "in.wav", "out.wav" }, folder, -1, messages[1]);
+        close (messages[1]);
+        ASSERT_GT (pid, 0);
+
+        const auto temporary = waitForAnotherFile ({ "in.wav", "out.wav" });
+        kill (pid, SIGSTOP);
+        testCase.change (folder);
+        const auto outputChanged = stateOf (output);
+        auto pathsChanged = everythingIn (folder);
+        pathsChanged.erase (pathOf (folder) / temporary);
+        kill (pid, SIGCONT);
+
+        const auto result = finish (pid, messages[0]);
+        EXPECT_EQ (temporary.rfind (".out_temp", 0), 0u) << temporary;
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains ("the output \"" + output.getFullPathName() + "\" " + testCase.message)) << result.output;
+        EXPECT_EQ (stateOf (output), outputChanged);
+        EXPECT_EQ (stateOf (folder.getChildFile ("in.wav")), inputBefore);
+        EXPECT_EQ (everythingIn (folder), pathsChanged);
+    }
+
+    INSTANTIATE_TEST_SUITE_P (OutputChanges, RenderOutputChangeTest, ::testing::Values (
+        ChangeCase { "MadeReadOnly", [] (const juce::File& f) { fs::permissions (pathOf (f.getChildFile ("out.wav")), fs::perms (0444)); }, "is read-only" },
+        ChangeCase { "ReplacedByALinkToNothing", [] (const juce::File& f) { replaceByLink (f.getChildFile ("out.wav"), "missing.wav"); }, "is a symbolic link to nothing" },
+        ChangeCase { "ReplacedByALinkToTheInput", [] (const juce::File& f) { replaceByLink (f.getChildFile ("out.wav"), "in.wav"); }, "is the input file" }),
+        [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+    //==============================================================================
     struct SignalCase
     {
         const char* name;
@@ -198,18 +333,7 @@ namespace
         const auto pid = start ({ "--tail", "600", "in.wav", "out.wav" }, folder);
         ASSERT_GT (pid, 0);
 
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-        bool temporarySeen = false;
-
-        while (! temporarySeen && std::chrono::steady_clock::now() < deadline)
-        {
-            for (const auto& name : filesOtherThan ({ "in.wav", "out.wav" }))
-                temporarySeen = temporarySeen || name.startsWith (".out_temp");
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-
-        EXPECT_TRUE (temporarySeen);
+        EXPECT_EQ (waitForAnotherFile ({ "in.wav", "out.wav" }).rfind (".out_temp", 0), 0u);
         kill (pid, signalNumber);
         const auto status = waitFor (pid, std::chrono::seconds (30));
 

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,8 +47,10 @@ namespace RenderTool
     }
 
     /** Starts the tool in the given folder with the default action for every signal it handles,
-        whatever the test runner ignores or blocks. Returns the child's process id, or -1. */
-    inline pid_t start (const juce::StringArray& args, const juce::File& workingFolder)
+        whatever the test runner ignores or blocks. Its standard input is the given descriptor,
+        or the runner's; its output and errors go to the other one, or else its output is
+        dropped. Returns the child's process id, or -1. */
+    inline pid_t start (const juce::StringArray& args, const juce::File& workingFolder, int inputFd = -1, int outputFd = -1)
     {
         std::vector<std::string> strings { AURELITH_RENDER_PATH };
 
@@ -73,8 +77,18 @@ namespace RenderTool
             sigemptyset (&none);
             sigprocmask (SIG_SETMASK, &none, nullptr);
 
-            if (const auto fd = open (devNull, O_WRONLY); fd >= 0)
+            if (inputFd >= 0)
+                dup2 (inputFd, STDIN_FILENO);
+
+            if (outputFd >= 0)
+            {
+                dup2 (outputFd, STDOUT_FILENO);
+                dup2 (outputFd, STDERR_FILENO);
+            }
+            else if (const auto fd = open (devNull, O_WRONLY); fd >= 0)
+            {
                 dup2 (fd, STDOUT_FILENO);
+            }
 
             if (chdir (folderPath.c_str()) == 0)
                 execv (argv[0], argv.data());
@@ -105,6 +119,108 @@ namespace RenderTool
         }
 
         return status;
+    }
+
+    /** Collects what a child started with start() writes to the pipe that the descriptor reads,
+        and waits for it to end. */
+    inline RunResult finish (pid_t pid, int outputFd)
+    {
+        std::string text;
+        char buffer[4096];
+
+        for (ssize_t numRead; (numRead = read (outputFd, buffer, sizeof (buffer))) > 0;)
+            text.append (buffer, static_cast<size_t> (numRead));
+
+        close (outputFd);
+        RunResult result;
+        result.output = juce::String::fromUTF8 (text.c_str());
+
+        if (const auto status = pid > 0 ? waitFor (pid, std::chrono::seconds (60)) : -1; status != -1 && WIFEXITED (status))
+            result.exitCode = WEXITSTATUS (status);
+
+        return result;
+    }
+
+    /** Runs the tool in the folder with the file as its standard input. */
+    inline RunResult runWithStandardInput (const juce::StringArray& args, const juce::File& inputFile, const juce::File& workingFolder)
+    {
+        int output[2];
+        const auto input = open (inputFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+
+        if (input < 0 || pipe2 (output, O_CLOEXEC) != 0)
+        {
+            if (input >= 0)
+                close (input);
+
+            return {};
+        }
+
+        const auto pid = start (args, workingFolder, input, output[1]);
+        close (input);
+        close (output[1]);
+        return finish (pid, output[0]);
+    }
+
+    /** Runs the tool in the folder with the data coming through a pipe into its standard input.
+        The data goes in pieces, each sent only once the tool has taken the one before, so that
+        the tool's reads come back short as they do from a pipe's writer. */
+    inline RunResult runWithPipedInput (const juce::StringArray& args, const juce::MemoryBlock& data, const juce::File& workingFolder)
+    {
+        int input[2], output[2];
+
+        if (pipe2 (input, O_CLOEXEC) != 0)
+            return {};
+
+        if (pipe2 (output, O_CLOEXEC) != 0)
+        {
+            close (input[0]);
+            close (input[1]);
+            return {};
+        }
+
+        const auto pid = start (args, workingFolder, input[0], output[1]);
+        close (input[0]);
+        close (output[1]);
+
+        // The tool may stop reading early, refusing what it has read.
+        const auto previousPipeAction = signal (SIGPIPE, SIG_IGN);
+        const auto* bytes = static_cast<const char*> (data.getData());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+        size_t sent = 0;
+
+        auto running = [pid]
+        {
+            siginfo_t info {};
+            return waitid (P_PID, static_cast<id_t> (pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+        };
+
+        // The first piece ends inside the RIFF header, the others at odd places in chunks and frames.
+        for (size_t pieceSize = 6; pid > 0 && sent < data.getSize() && running(); pieceSize = 997)
+        {
+            const auto pieceEnd = std::min (data.getSize(), sent + pieceSize);
+
+            while (sent < pieceEnd)
+            {
+                const auto written = write (input[1], bytes + sent, pieceEnd - sent);
+
+                if (written <= 0)
+                    break;
+
+                sent += static_cast<size_t> (written);
+            }
+
+            if (sent < pieceEnd)
+                break;
+
+            int waiting = 0;
+
+            while (ioctl (input[1], FIONREAD, &waiting) == 0 && waiting > 0 && running() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        close (input[1]);
+        signal (SIGPIPE, previousPipeAction);
+        return finish (pid, output[0]);
     }
 
     // A short burst of deterministic noise, then silence; channel c is scaled by 1 / (c + 1).
@@ -193,6 +309,24 @@ namespace RenderTool
 
             others.sort (false);
             return others;
+        }
+
+        // Waits for a name other than the given ones to appear in the folder (a render's
+        // temporary file) and returns its bytes, or an empty string if none came.
+        std::string waitForAnotherFile (const juce::StringArray& names) const
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+            while (std::chrono::steady_clock::now() < deadline)
+            {
+                for (const auto& entry : std::filesystem::directory_iterator (folder.getFullPathName().toStdString()))
+                    if (auto name = entry.path().filename().string(); ! names.contains (juce::String::fromUTF8 (name.c_str())))
+                        return name;
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+
+            return {};
         }
 
         // Renders a short stereo burst with the options and returns the output file's bytes.

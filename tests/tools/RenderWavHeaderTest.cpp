@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <tuple>
 
 namespace
 {
@@ -101,6 +103,66 @@ namespace
 
     juce::MemoryBlock pcm16Data (int numChannels) { return chunk ("data", samples (Encoding::pcm16, numChannels, numFramesPresent)); }
 
+    // A mono RF64 file whose ds64 chunk gives the data chunk's size: the RIFF's and the frames'
+    // counts in it are the real ones.
+    juce::MemoryBlock rf64 (Encoding encoding, juce::uint64 claimedDataBytes)
+    {
+        const auto body = samples (encoding, 1, numFramesPresent);
+        const auto bytesPerFrame = encoding == Encoding::pcm8 ? 1 : 2;
+        juce::MemoryOutputStream sizes;
+        sizes.writeInt64 (static_cast<juce::int64> (4 + (8 + 28) + (8 + 16) + (8 + body.getSize())));
+        sizes.writeInt64 (static_cast<juce::int64> (claimedDataBytes));
+        sizes.writeInt64 (numFramesPresent);
+        sizes.writeInt (0);
+        return riff ({ chunk ("ds64", sizes.getMemoryBlock()), chunk ("fmt ", format (1, 1, 44100, bytesPerFrame, bytesPerFrame * 8)),
+                       chunk ("data", body, 0xffffffffu) }, "RF64");
+    }
+
+    //==============================================================================
+    // The tool reads a file by its name, or its standard input fed through a pipe, which can
+    // neither seek nor tell its length.
+    enum class Source { file, pipe };
+
+    std::string nameOf (Source source) { return source == Source::file ? "FromAFile" : "FromAPipe"; }
+
+    void PrintTo (Source source, std::ostream* os) { *os << nameOf (source); }
+
+    template <typename Case>
+    class RenderHeaderTest : public RenderTool::Fixture, public ::testing::WithParamInterface<std::tuple<Case, Source>>
+    {
+    protected:
+        const Case& testCase() const { return std::get<0> (this->GetParam()); }
+
+        // Runs the tool on the bytes with the options; the input is then called inputPath.
+        RunResult renderBytes (const juce::MemoryBlock& data, juce::StringArray args)
+        {
+            const auto output = folder.getChildFile ("out.wav").getFullPathName();
+
+            if (std::get<1> (this->GetParam()) == Source::pipe)
+            {
+                inputPath = "/dev/stdin";
+                args.addArray ({ inputPath, output });
+                return runWithPipedInput (args, data, folder);
+            }
+
+            const auto input = folder.getChildFile ("in.wav");
+            EXPECT_TRUE (input.replaceWithData (data.getData(), data.getSize()));
+            inputPath = input.getFullPathName();
+            args.addArray ({ inputPath, output });
+            return run (args);
+        }
+
+        juce::String inputPath;
+    };
+
+    template <typename Case>
+    std::string testName (const ::testing::TestParamInfo<std::tuple<Case, Source>>& info)
+    {
+        return std::string (std::get<0> (info.param).name) + "_" + nameOf (std::get<1> (info.param));
+    }
+
+    const auto bothSources = ::testing::Values (Source::file, Source::pipe);
+
     //==============================================================================
     struct HeaderFailureCase
     {
@@ -111,23 +173,18 @@ namespace
 
     void PrintTo (const HeaderFailureCase& testCase, std::ostream* os) { *os << testCase.name; }
 
-    class RenderHeaderFailureTest : public RenderTool::Fixture, public ::testing::WithParamInterface<HeaderFailureCase> {};
+    using RenderHeaderFailureTest = RenderHeaderTest<HeaderFailureCase>;
 
     TEST_P (RenderHeaderFailureTest, IsAnErrorThatNamesTheFileAndWritesNothing)
     {
-        const auto& testCase = GetParam();
-        const auto input = folder.getChildFile ("in.wav");
-        const auto data = testCase.makeFile();
-        ASSERT_TRUE (input.replaceWithData (data.getData(), data.getSize()));
-
-        const auto result = run ({ "--tail", "0.1", input.getFullPathName(), folder.getChildFile ("out.wav").getFullPathName() });
+        const auto result = renderBytes (testCase().makeFile(), { "--tail", "0.1" });
 
         EXPECT_EQ (result.exitCode, 1) << result.output;
-        EXPECT_TRUE (result.output.contains ("\"" + input.getFullPathName() + "\" " + testCase.message)) << result.output;
+        EXPECT_TRUE (result.output.contains ("\"" + inputPath + "\" " + testCase().message)) << result.output;
         EXPECT_EQ (filesOtherThan ({ "in.wav" }), juce::StringArray());
     }
 
-    INSTANTIATE_TEST_SUITE_P (MalformedHeaders, RenderHeaderFailureTest, ::testing::Values (
+    INSTANTIATE_TEST_SUITE_P (MalformedHeaders, RenderHeaderFailureTest, ::testing::Combine (::testing::Values (
         HeaderFailureCase { "NotRiff", [] { return riff ({ chunk ("fmt ", pcm16Format (2)), pcm16Data (2) }, "RIFX"); }, "is not a WAV file" },
         HeaderFailureCase { "NoDataChunk", [] { return riff ({ chunk ("fmt ", pcm16Format (2)) }); }, "has no data chunk" },
         HeaderFailureCase { "NoFmtChunk", [] { return riff ({ chunk ("LIST", juce::MemoryBlock (10, true)) }); }, "has no fmt chunk" },
@@ -148,7 +205,7 @@ namespace
         HeaderFailureCase { "ExtensibleCompressed", [] { return riff ({ chunk ("fmt ", extensibleFormat (2, 1, 16)), pcm16Data (1) }); }, "is encoded as format 2" },
         HeaderFailureCase { "ExtensibleOfForeignSubFormat", [] { return riff ({ chunk ("fmt ", extensibleFormat (1, 1, 16, false)), pcm16Data (1) }); }, "has an extensible fmt chunk of an unknown sub-format" },
         HeaderFailureCase { "Rf64WithoutDs64", [] { return riff ({ chunk ("fmt ", pcm16Format (1)), chunk ("data", samples (Encoding::pcm16, 1, numFramesPresent), 0xffffffffu) }, "RF64"); }, "has no ds64 chunk" }),
-        [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+        bothSources), testName<HeaderFailureCase>);
 
     //==============================================================================
     struct HeaderFramesCase
@@ -161,37 +218,32 @@ namespace
 
     void PrintTo (const HeaderFramesCase& testCase, std::ostream* os) { *os << testCase.name; }
 
-    class RenderHeaderFramesTest : public RenderTool::Fixture, public ::testing::WithParamInterface<HeaderFramesCase> {};
+    using RenderHeaderFramesTest = RenderHeaderTest<HeaderFramesCase>;
 
     // The input is rendered dry, so the output shows which bytes were read as frames.
     TEST_P (RenderHeaderFramesTest, RendersTheWholeFramesOfTheDataChunkThatTheFileHolds)
     {
-        const auto& testCase = GetParam();
-        const auto input = folder.getChildFile ("in.wav");
-        const auto output = folder.getChildFile ("out.wav");
-        const auto data = testCase.makeFile();
-        ASSERT_TRUE (input.replaceWithData (data.getData(), data.getSize()));
-
+        const auto& wanted = testCase();
         auto args = dryOnly();
-        args.addArray ({ "--tail", "0.01", input.getFullPathName(), output.getFullPathName() });
-        const auto result = run (args);
+        args.addArray ({ "--tail", "0.01" });
+        const auto result = renderBytes (wanted.makeFile(), args);
         ASSERT_EQ (result.exitCode, 0) << result.output;
 
-        const auto reader = openWav (output);
+        const auto reader = openWav (folder.getChildFile ("out.wav"));
         ASSERT_NE (reader, nullptr);
-        ASSERT_EQ (reader->lengthInSamples, testCase.numFrames + 441);
+        ASSERT_EQ (reader->lengthInSamples, wanted.numFrames + 441);
 
         const auto rendered = readAll (*reader);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < rendered.getNumSamples(); ++i)
             {
-                const auto expected = i < testCase.numFrames ? static_cast<float> (sampleStep (std::min (c, testCase.numChannels - 1), i)) / 128.0f : 0.0f;
+                const auto expected = i < wanted.numFrames ? static_cast<float> (sampleStep (std::min (c, wanted.numChannels - 1), i)) / 128.0f : 0.0f;
                 ASSERT_NEAR (rendered.getSample (c, i), expected, 1.0e-6f) << "channel " << c << ", frame " << i;
             }
     }
 
-    INSTANTIATE_TEST_SUITE_P (Headers, RenderHeaderFramesTest, ::testing::Values (
+    INSTANTIATE_TEST_SUITE_P (Headers, RenderHeaderFramesTest, ::testing::Combine (::testing::Values (
         HeaderFramesCase { "DataClaimsMoreThanTheFileHolds",
                            [] { return riff ({ chunk ("fmt ", pcm16Format (1)), chunk ("data", samples (Encoding::pcm16, 1, numFramesPresent), 0x7ffffff0u) }); },
                            1, numFramesPresent },
@@ -214,14 +266,20 @@ namespace
         HeaderFramesCase { "ExtensibleFloat",
                            [] { return riff ({ chunk ("fmt ", extensibleFormat (3, 2, 32)), chunk ("data", samples (Encoding::float32, 2, numFramesPresent)) }); },
                            2, numFramesPresent },
-        HeaderFramesCase { "Rf64",
-                           [] { // The real sizes: the RIFF's after its first eight bytes, the data chunk's, the frames.
-                                constexpr int dataBytes = numFramesPresent * 2;
-                                juce::MemoryOutputStream sizes;
-                                sizes.writeInt64 (4 + (8 + 28) + (8 + 16) + (8 + dataBytes)); sizes.writeInt64 (dataBytes);
-                                sizes.writeInt64 (numFramesPresent); sizes.writeInt (0);
-                                return riff ({ chunk ("ds64", sizes.getMemoryBlock()), chunk ("fmt ", pcm16Format (1)),
-                                               chunk ("data", samples (Encoding::pcm16, 1, numFramesPresent), 0xffffffffu) }, "RF64"); },
-                           1, numFramesPresent }),
-        [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+        HeaderFramesCase { "Rf64", [] { return rf64 (Encoding::pcm16, numFramesPresent * 2); }, 1, numFramesPresent },
+        // Of one-byte frames, so that the claimed frames are more than a signed count holds.
+        HeaderFramesCase { "Rf64ClaimingTheLargestSize", [] { return rf64 (Encoding::pcm8, 0xffffffffffffffffull); }, 1, numFramesPresent },
+        // What a writer that cannot go back to its header (one writing to a pipe) leaves there.
+        HeaderFramesCase { "SizesLeftUnknown",
+                           [] { auto file = riff ({ chunk ("fmt ", pcm16Format (2)), chunk ("data", samples (Encoding::pcm16, 2, numFramesPresent), 0xffffffffu) });
+                                std::memset (file.begin() + 4, 0xff, 4); return file; },
+                           2, numFramesPresent },
+        // Longer than a pipe holds at once, and the data longer than a block.
+        HeaderFramesCase { "LargeChunkBeforeTheFormat",
+                           [] { return riff ({ chunk ("LIST", juce::MemoryBlock (70001, true)), chunk ("fmt ", pcm16Format (2)), pcm16Data (2) }); },
+                           2, numFramesPresent },
+        HeaderFramesCase { "SeveralBlocks",
+                           [] { return riff ({ chunk ("fmt ", pcm16Format (2)), chunk ("data", samples (Encoding::pcm16, 2, 5000)) }); },
+                           2, 5000 }),
+        bothSources), testName<HeaderFramesCase>);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,44 @@ namespace
     {
         return (info.st_mode & S_IWUSR) != 0 && access (pathOf (file).toRawUTF8(), W_OK) == 0;
     }
+
+    // The longest file name, in bytes, that the folder's file system takes.
+    size_t maxNameBytes (const juce::File& folder)
+    {
+        const auto limit = pathconf (pathOf (folder).toRawUTF8(), _PC_NAME_MAX);
+        return limit > 0 ? static_cast<size_t> (limit) : 255;
+    }
+
+    // Cuts UTF-8 text to at most the given bytes, at the start of a character.
+    std::string firstBytes (const std::string& text, size_t maxBytes)
+    {
+        if (text.size() <= maxBytes)
+            return text;
+
+        auto end = maxBytes;
+
+        while (end > 0 && (static_cast<unsigned char> (text[end]) & 0xc0) == 0x80)
+            --end;
+
+        return text.substr (0, end);
+    }
+
+    /** A hidden name beside the target that shows whose render it is: its name, a marker and a
+        random part, then its extension. The target's name is shortened to keep the whole within
+        the file system's limit; an extension too long to keep is dropped. */
+    juce::String temporaryName (const juce::File& target, juce::int64 randomPart, size_t maxBytes)
+    {
+        const auto marker = "_temp" + juce::String::toHexString (randomPart).paddedLeft ('0', 16);
+        const auto fixedBytes = 1 + marker.getNumBytesAsUTF8();
+        auto extension = target.getFileExtension().toStdString();
+
+        if (fixedBytes + extension.size() > maxBytes)
+            extension.clear();
+
+        const auto stemBytes = maxBytes > fixedBytes + extension.size() ? maxBytes - fixedBytes - extension.size() : 0;
+        const auto stem = firstBytes (target.getFileNameWithoutExtension().toStdString(), stemBytes);
+        return "." + juce::String::fromUTF8 (stem.c_str()) + marker + juce::String::fromUTF8 (extension.c_str());
+    }
 }
 
 OutputTarget::~OutputTarget()
@@ -39,17 +78,12 @@ OutputTarget::~OutputTarget()
 
 juce::String OutputTarget::check (const juce::File& inputFile)
 {
-    if (auto error = inspect(); error.isNotEmpty())
-        return error;
-
-    struct stat inputInfo;
-
-    // A link or a second name of the input would have the render replace what it reads.
-    if (replacing && stat (pathOf (inputFile).toRawUTF8(), &inputInfo) == 0
-        && inputInfo.st_dev == replacedDevice && inputInfo.st_ino == replacedInode)
-        return "the output " + describe (output) + " is the input file " + describe (inputFile);
-
-    return {};
+    struct stat inputInfo {};
+    input = inputFile;
+    inputKnown = stat (pathOf (inputFile).toRawUTF8(), &inputInfo) == 0;
+    inputDevice = inputInfo.st_dev;
+    inputInode = inputInfo.st_ino;
+    return inspect();
 }
 
 juce::String OutputTarget::inspect()
@@ -117,19 +151,23 @@ juce::String OutputTarget::inspect()
     if (! isWritable (folder, folderInfo))
         return "the output " + describe (output) + " is in a read-only folder, " + describe (folder);
 
+    // A link or a second name of the input would have the render replace what it reads.
+    if (replacing && inputKnown && replacedDevice == inputDevice && replacedInode == inputInode)
+        return "the output " + describe (output) + " is the input file " + describe (input);
+
     return {};
 }
 
 juce::String OutputTarget::createTemporary()
 {
     const auto folder = target.getParentDirectory();
+    const auto maxBytes = maxNameBytes (folder);
     juce::Random random;
 
     // A new name each time, in case another program took one.
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const auto candidate = folder.getChildFile ("." + target.getFileNameWithoutExtension() + "_temp"
-                                                    + juce::String::toHexString (random.nextInt64()) + target.getFileExtension());
+        const auto candidate = folder.getChildFile (temporaryName (target, random.nextInt64(), maxBytes));
         const auto fd = open (pathOf (candidate).toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 
         if (fd >= 0)

@@ -25,7 +25,8 @@ public:
     OutputTarget (const OutputTarget&) = delete;
     OutputTarget& operator= (const OutputTarget&) = delete;
 
-    /** Returns an error message, or an empty string when the render may go to the output. */
+    /** Returns an error message, or an empty string when the render may go to the output. The
+        input file is remembered, so that the output is never the input at the end either. */
     juce::String check (const juce::File& inputFile);
 
     /** Creates the empty temporary file beside the file that will be replaced. */
@@ -43,6 +44,10 @@ private:
     juce::String inspect();
 
     const juce::File output;
+    juce::File input;
+    bool inputKnown = false;
+    dev_t inputDevice = 0;
+    ino_t inputInode = 0;
     juce::File target;              // the output, or the file that its link points at
     bool replacing = false;
     mode_t replacedMode = 0;

@@ -1,9 +1,11 @@
 #include "tools/render/WavDataReader.h"
 
-WavDataReader::WavDataReader (juce::InputStream* inputToUse, const WavHeader& header)
+WavDataReader::WavDataReader (FileOrPipeInputStream* inputToUse, const WavHeader& header)
     : juce::AudioFormatReader (inputToUse, "WAV file"),
+      source (*inputToUse),
       dataStart (header.getDataStart()),
-      bytesPerFrame (header.getBytesPerFrame())
+      bytesPerFrame (header.getBytesPerFrame()),
+      lengthKnown (inputToUse->getTotalLength() >= 0)
 {
     sampleRate = header.getSampleRate();
     bitsPerSample = static_cast<unsigned int> (header.getBitsPerSample());
@@ -21,7 +23,7 @@ bool WavDataReader::readSamples (int* const* destChannels, int numDestChannels, 
     if (numSamples <= 0)
         return true;
 
-    if (! input->setPosition (dataStart + startSampleInFile * bytesPerFrame))
+    if (! source.setPosition (dataStart + startSampleInFile * bytesPerFrame))
         return false;
 
     // A multiple of every frame size: 1, 2, 3, 4, 6 and 8 bytes.
@@ -30,12 +32,8 @@ bool WavDataReader::readSamples (int* const* destChannels, int numDestChannels, 
 
     while (numSamples > 0)
     {
-        const auto numThisTime = juce::jmin (bufferBytes / bytesPerFrame, numSamples);
-
-        // The frames were counted when the file was opened; fewer now means it has shrunk.
-        if (input->read (buffer, numThisTime * bytesPerFrame) != numThisTime * bytesPerFrame)
-            return false;
-
+        const auto numWanted = juce::jmin (bufferBytes / bytesPerFrame, numSamples);
+        const auto numThisTime = source.read (buffer, numWanted * bytesPerFrame) / bytesPerFrame;
         const auto channels = static_cast<int> (numChannels);
 
         switch (bitsPerSample)
@@ -52,7 +50,21 @@ bool WavDataReader::readSamples (int* const* destChannels, int numDestChannels, 
         }
 
         startOffsetInDestBuffer += numThisTime;
+        startSampleInFile += numThisTime;
         numSamples -= numThisTime;
+
+        if (numThisTime < numWanted)
+        {
+            // A regular file's frames were counted when it was opened: fewer now means it has
+            // shrunk. A pipe ends where its writer stopped, after its last whole frame.
+            if (lengthKnown || source.getStatus().failed())
+                return false;
+
+            lengthInSamples = startSampleInFile;
+            clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
+                                               startSampleInFile, numSamples, lengthInSamples);
+            return true;
+        }
     }
 
     return true;

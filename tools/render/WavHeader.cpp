@@ -1,6 +1,7 @@
 #include "tools/render/WavHeader.h"
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -79,14 +80,16 @@ juce::String WavHeader::read (juce::InputStream& input)
             if (sizeInDs64 && ! sizesSeen)
                 return "has no ds64 chunk to give its data size";
 
+            // An input of unknown length (a pipe) holds what its writer sends, up to the claim.
             const auto claimed = sizeInDs64 ? rf64DataSize : static_cast<juce::uint64> (chunkSize);
-            const auto present = static_cast<juce::uint64> (juce::jmax<juce::int64> (0, fileSize - chunkStart));
+            const auto present = fileSize < 0 ? static_cast<juce::uint64> (std::numeric_limits<juce::int64>::max())
+                                              : static_cast<juce::uint64> (juce::jmax<juce::int64> (0, fileSize - chunkStart));
             dataStart = chunkStart;
             numFrames = static_cast<juce::int64> (juce::jmin (claimed, present) / static_cast<juce::uint64> (blockAlign));
             return {};
         }
 
-        // Chunks are padded to an even length.
+        // Chunks are padded to an even length. An input that cannot seek reads its way there.
         if (! input.setPosition (chunkStart + chunkSize + (chunkSize & 1)))
             return formatSeen ? "has no data chunk" : "has no fmt chunk";
     }

@@ -9,8 +9,9 @@
 class WavHeader
 {
 public:
-    /** Reads the header from the start of the stream. Returns what is wrong with it, as a phrase
-        that follows the file's name ("has no data chunk"), or an empty string. */
+    /** Reads the header from the start of the stream, which is left where the sample data
+        starts. Returns what is wrong with it, as a phrase that follows the file's name ("has no
+        data chunk"), or an empty string. */
     juce::String read (juce::InputStream& input);
 
     int getNumChannels() const noexcept          { return numChannels; }
@@ -20,7 +21,8 @@ public:
     int getBytesPerFrame() const noexcept        { return blockAlign; }
     juce::int64 getDataStart() const noexcept    { return dataStart; }
 
-    /** The whole frames that are in the file, however many more the data chunk claims. */
+    /** The whole frames that are in the file, however many more the data chunk claims. For an
+        input of unknown length (a pipe) this is what the data chunk claims; fewer may arrive. */
     juce::int64 getNumFrames() const noexcept    { return numFrames; }
 
     // Rates outside this range are taken for a corrupt header rather than audio.
