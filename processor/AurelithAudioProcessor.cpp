@@ -205,6 +205,7 @@ void AurelithAudioProcessor::releaseResources() {}
 void AurelithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+    republishParametersIfRestored();
 
     const auto numIn = getTotalNumInputChannels();
     const auto numOut = getTotalNumOutputChannels();
@@ -247,6 +248,7 @@ void AurelithAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 void AurelithAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+    republishParametersIfRestored();
 
     if (getTotalNumInputChannels() != getTotalNumOutputChannels())
     {
@@ -408,6 +410,24 @@ void AurelithAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     loadProgramFromXml (element.get());
     resizeEditorToStoredHeight();
+
+    // JUCE's VST3 client ignores our notifications while a state is being set, and flushes the
+    // values queued before it (a host's program change, say) at the next process call, where
+    // they would overwrite the restored state in the host. Other clients notify the host at once.
+    if (wrapperType == wrapperType_VST3)
+        republishAfterRestore = true;
+}
+
+void AurelithAudioProcessor::republishParametersIfRestored()
+{
+    if (! republishAfterRestore.exchange (false))
+        return;
+
+    // The notification of setValueNotifyingHost without its write: a value that a host sets
+    // meanwhile is not lost, and the engine's forwarding, which hears only of changed values,
+    // is not touched.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void AurelithAudioProcessor::resizeEditorToStoredHeight()

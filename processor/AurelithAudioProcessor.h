@@ -86,8 +86,12 @@ private:
     void createParameters();
     void setProgramNameSafe (const juce::String& newName);
     void resizeEditorToStoredHeight();
+    /** Once after a state restore, tells the host every parameter's present value again; called
+        at the start of each block. */
+    void republishParametersIfRestored();
 
     std::atomic<bool> needsEngineReset { true };
+    std::atomic<bool> republishAfterRestore { false };
     std::atomic<float>* beatSyncValue = nullptr;
     std::atomic<float>* echoDelayBeatsValue = nullptr;
 
