@@ -302,7 +302,8 @@ int AurelithAudioProcessor::getCurrentProgram()
 
 void AurelithAudioProcessor::setCurrentProgram (int index)
 {
-    if (index == currentProgram.load())
+    // A host may ask for a program that the bank does not have; the current one then stays.
+    if (index < 0 || index >= getNumPrograms() || index == currentProgram.load())
         return;
 
     currentProgram = index;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -296,6 +297,41 @@ TEST_P (HostedPluginTest, SelectingAProgramAppliesItsValues)
 
         for (const auto& [id, value] : program.values)
             EXPECT_NEAR (state->getDoubleAttribute (id, -1.0), value, 1.0e-6) << id;
+    }
+}
+
+// JUCE's VST3 client turns the program parameter's value into an index clamped only at the top:
+// a value below 0 asks for a negative program, a NaN for the lowest int. Neither names a program,
+// so the program in use, its values and the saved state must stay as they are.
+TEST_P (HostedPluginTest, AProgramChangeToNoProgramKeepsTheCurrentOne)
+{
+    if (GetParam().format != Format::vst3)
+        GTEST_SKIP() << "only VST3 hands the host's program change on unchecked";
+
+    auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setCurrentProgram (28);
+    PluginHost::pumpMessages();
+    const auto input = makeBurst (2, 2 * blockSize);
+    render (*plugin, input);
+    const auto before = PluginHost::getPluginState (*plugin);
+    ASSERT_NE (before, nullptr);
+    ASSERT_EQ (before->getIntAttribute ("currentProgram", -1), 28);
+
+    auto* program = PluginHost::findParameter (*plugin, "Program");
+    ASSERT_NE (program, nullptr);
+
+    for (const float value : { -1.0f / 63.0f, -1.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (value);
+        program->setValueNotifyingHost (value);
+        PluginHost::pumpMessages();
+        render (*plugin, input);
+        PluginHost::pumpMessages();
+
+        const auto after = PluginHost::getPluginState (*plugin);
+        ASSERT_NE (after, nullptr);
+        EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString().toStdString();
     }
 }
 
