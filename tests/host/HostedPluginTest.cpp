@@ -195,6 +195,9 @@ protected:
     bool bypassed = false;
 };
 
+/** What only the VST3 client hands on from the host unchecked. */
+class HostedVst3Test : public HostedPluginTest {};
+
 std::string formatLabel (const ::testing::TestParamInfo<FormatCase>& info)
 {
     return info.param.format == Format::vst3 ? "VST3" : "VST2";
@@ -303,11 +306,8 @@ TEST_P (HostedPluginTest, SelectingAProgramAppliesItsValues)
 // JUCE's VST3 client turns the program parameter's value into an index clamped only at the top:
 // a value below 0 asks for a negative program, a NaN for the lowest int. Neither names a program,
 // so the program in use, its values and the saved state must stay as they are.
-TEST_P (HostedPluginTest, AProgramChangeToNoProgramKeepsTheCurrentOne)
+TEST_P (HostedVst3Test, AProgramChangeToNoProgramKeepsTheCurrentOne)
 {
-    if (GetParam().format != Format::vst3)
-        GTEST_SKIP() << "only VST3 hands the host's program change on unchecked";
-
     auto plugin = createPlugin();
     ASSERT_NE (plugin, nullptr);
     plugin->setCurrentProgram (28);
@@ -595,3 +595,4 @@ TEST_P (HostedPluginTest, ProcessesMonoAndRefusesMismatchedLayouts)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::ValuesIn (formatCases), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, HostedVst3Test, ::testing::Values (formatCases[0]), formatLabel);
