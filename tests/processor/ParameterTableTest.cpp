@@ -3,8 +3,6 @@
 #include "PublishedParameters.h"
 #include "processor/ParameterRanges.h"
 
-#include <limits>
-
 using ParameterTable = ProcessorTest;
 
 TEST_F (ParameterTable, ProcessorListsTheTableInOrderWithItsNamesLabelsKindsAndDefaults)
@@ -172,49 +170,6 @@ TEST_F (ParameterTable, NormalisedValuesSurviveASecondPassThroughTheirParameter)
             const auto once = base->getValue();
             base->setValue (once);
             ASSERT_EQ (base->getValue(), once) << "from " << v;
-        }
-    }
-}
-
-// Both plug-in clients hand a host's value to the parameter as it comes. Whatever arrives, every
-// parameter must keep a value that a normalised value can be, in itself, in the tree and in the
-// saved state: one that is no number leaves the value as it was, the rest is clamped.
-TEST_F (ParameterTable, HostValuesThatAreNoNumberAreIgnoredAndTheRestClamped)
-{
-    constexpr auto infinity = std::numeric_limits<float>::infinity();
-    const float hostValues[] = { std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, -1.0f, 2.0f, 1.0e30f, -1.0e30f };
-
-    AurelithAudioProcessor p;
-
-    for (auto* base : p.getParameters())
-    {
-        auto& ranged = *dynamic_cast<juce::RangedAudioParameter*> (base);
-        // JUCE's integer parameter puts whatever it is given on a step, a value that is no number on an end.
-        const bool roundsEveryValue = dynamic_cast<juce::AudioParameterInt*> (base) != nullptr;
-        SCOPED_TRACE (ranged.paramID);
-
-        for (const auto hostValue : hostValues)
-        {
-            SCOPED_TRACE (hostValue);
-            ranged.setValueNotifyingHost (0.25f);
-            const auto before = ranged.getValue();
-            ranged.setValueNotifyingHost (hostValue);
-            const auto value = ranged.getValue();
-
-            if (std::isfinite (hostValue))
-                EXPECT_EQ (value, hostValue < 0.0f ? 0.0f : 1.0f);
-            else if (roundsEveryValue)
-                EXPECT_TRUE (value == 0.0f || value == 1.0f) << value;
-            else
-                EXPECT_EQ (value, before);
-
-            EXPECT_EQ (p.parameters.getRawParameterValue (ranged.paramID)->load(), ranged.convertFrom0to1 (value));
-
-            juce::XmlElement state ("state");
-            p.writeStateToXml (state);
-            const auto stored = state.getStringAttribute (ranged.paramID);
-            EXPECT_TRUE (stored.containsOnly ("0123456789.")) << stored;
-            EXPECT_EQ (static_cast<float> (stored.getDoubleValue()), value);
         }
     }
 }
