@@ -58,6 +58,15 @@ namespace
         return p.left() >= 0.0 && p.left() < length && p.right() >= 0.0 && p.right() < length;
     }
 
+    /** False when the echo's last output is not a number or has grown past where an echo that is
+        heard ever gets (its output passes the float limit long before) yet still so far below the
+        double limit that no block takes it there: an echo that is running away unheard. */
+    inline bool echoStayedInRange (const DelayBuffer& echo) noexcept
+    {
+        constexpr double limit = 1.0e150;
+        return std::abs (echo.output.left()) <= limit && std::abs (echo.output.right()) <= limit;
+    }
+
    #if AURELITH_AVX2_BLOCK_LOOP
     const bool cpuHasAvx2 = []
     {
@@ -215,6 +224,12 @@ void ReverbEngine::process (const float* const* inputs, float* const* outputs, i
             blockPeak = inRange ? renderBlockAvx2<true> (inputs, outputs, numSamples) : renderBlockAvx2<false> (inputs, outputs, numSamples);
         else
             blockPeak = inRange ? renderBlockBaseline<true> (inputs, outputs, numSamples) : renderBlockBaseline<false> (inputs, outputs, numSamples);
+
+        // An echo fed back by more than it loses grows until it overflows. One that is heard
+        // takes the output past the float limit first, and the check below starts everything
+        // again; one that is not would give 0 x inf in the output, so it is emptied on its own.
+        if (! echoStayedInRange (echo))
+            echo.clear();
 
         // Bounded input keeps the network finite, but at its harshest settings it can still run
         // away on its own; a non-finite value would then circulate for good. Start again from silence.

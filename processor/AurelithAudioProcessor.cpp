@@ -5,6 +5,7 @@
 #include "processor/ParameterForwarding.h"
 #include "processor/ParameterRanges.h"
 #include "processor/ParameterTable.h"
+#include "processor/SwitchParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,8 +105,8 @@ void AurelithAudioProcessor::createParameters()
                 break;
 
             case ParameterKind::toggle:
-                addToTree (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { row.id, 0 }, row.name,
-                                                                        isSwitchOn (row.defaultValue)),
+                addToTree (std::make_unique<SwitchParameter> (juce::ParameterID { row.id, 0 }, row.name,
+                                                               isSwitchOn (row.defaultValue)),
                            row.listened);
                 break;
 
@@ -303,7 +304,8 @@ int AurelithAudioProcessor::getCurrentProgram()
 
 void AurelithAudioProcessor::setCurrentProgram (int index)
 {
-    if (index == currentProgram.load())
+    // A host may ask for a program that the bank does not have; the current one then stays.
+    if (index < 0 || index >= getNumPrograms() || index == currentProgram.load())
         return;
 
     currentProgram = index;

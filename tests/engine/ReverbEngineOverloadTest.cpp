@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -209,6 +210,39 @@ TEST (ReverbEngineOverloadLimit, EchoThatOverflowsRecoversWhenItsFeedbackIsOrdin
         const auto after = rig.render (in, in, blockSize);
         EXPECT_TRUE (std::all_of (after.begin() + 2 * blockSize, after.end(), [] (float s) { return std::isfinite (s); }));
         EXPECT_GT (rms (after, afterLength / 2, afterLength), 0.01);
+    }
+}
+
+// An echo at level 0 is not heard, however far it runs away: the output must be what it is with an
+// ordinary silent echo, sample for sample. It must not turn into NaN (0 x inf), and the reverb
+// must not be cut off to recover from it.
+TEST (ReverbEngineOverloadLimit, SilentEchoThatRunsAwayLeavesTheOutputAlone)
+{
+    for (const bool wideLoop : { false, true })
+    {
+        auto render = [wideLoop] (double feedback, double level)
+        {
+            EngineRig rig (rate);
+            rig.engine->setWideBlockLoopAllowed (wideLoop);
+            auto& e = *rig.engine;
+            e.setEchoDelayMs (5.0);
+            e.setEchoFeedback (feedback);
+            e.setEchoGain (level);
+            e.dryEnabled = false;
+
+            const auto in = sine (5 * 44100, 0.5f);
+            return rig.render (in, in, blockSize);
+        };
+
+        SCOPED_TRACE (wideLoop ? "wide" : "baseline");
+        const auto heard = render (4.0, 1.0);
+        ASSERT_FALSE (std::all_of (heard.begin(), heard.end(), [] (float s) { return std::isfinite (s); }))
+            << "at full level this echo no longer overflows; this test needs new settings";
+
+        const auto runaway = render (4.0, 0.0), ordinary = render (0.5, 0.0);
+        const auto firstDifference = std::mismatch (runaway.begin(), runaway.end(), ordinary.begin()).first;
+        EXPECT_TRUE (firstDifference == runaway.end()) << "from frame " << (firstDifference - runaway.begin()) / 2
+                                                     << ": " << *firstDifference;
     }
 }
 

@@ -135,6 +135,38 @@ TEST (ReverbEngineSetup, DiffusionStagesGetPrimeHalfMicrosecondLengths)
     }
 }
 
+// A host may ask for any rate. Above the highest rate the engine runs at that rate, and every
+// buffer keeps that rate's size instead of growing with the number the host gave.
+TEST (ReverbEngineSetup, RatesAboveTheHighestKeepItsBufferSizes)
+{
+    constexpr double highestRate = 768000.0;
+    EngineRig atHighest (highestRate);
+    EngineRig far (1.0e7);   // 10 MHz
+    const auto& expected = *atHighest.engine;
+    const auto& engine = *far.engine;
+
+    EXPECT_EQ (engine.getSampleRate(), highestRate);
+
+    for (int i = 0; i < ReverbEngine::numLines; ++i)
+    {
+        EXPECT_EQ (engine.getLine (i).bufferLength, expected.getLine (i).bufferLength) << i;
+        EXPECT_EQ (engine.getLine (i).buffer.getSize(), expected.getLine (i).buffer.getSize()) << i;
+
+        for (int lane = 0; lane < 2; ++lane)
+            EXPECT_EQ (engine.getAllpassStage (lane, i).capacity, expected.getAllpassStage (lane, i).capacity) << i;
+    }
+
+    // The longest pre-delay and echo the parameters give.
+    for (auto* rig : { &atHighest, &far })
+    {
+        rig->engine->setInputDelay (1000.0);
+        rig->engine->setEchoDelayMs (3000.0);
+    }
+
+    EXPECT_EQ (engine.getInputDelay().buffer->getSize(), expected.getInputDelay().buffer->getSize());
+    EXPECT_EQ (engine.getEcho().buffer->getSize(), expected.getEcho().buffer->getSize());
+}
+
 TEST (ReverbEngineSetup, InputDelayAndEchoLengths)
 {
     EngineRig rig (44100.0);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <thread>
 #include <vector>
@@ -194,6 +195,9 @@ protected:
     bool bypassed = false;
 };
 
+/** What only the VST3 client hands on from the host unchecked. */
+class HostedVst3Test : public HostedPluginTest {};
+
 std::string formatLabel (const ::testing::TestParamInfo<FormatCase>& info)
 {
     return info.param.format == Format::vst3 ? "VST3" : "VST2";
@@ -296,6 +300,94 @@ TEST_P (HostedPluginTest, SelectingAProgramAppliesItsValues)
 
         for (const auto& [id, value] : program.values)
             EXPECT_NEAR (state->getDoubleAttribute (id, -1.0), value, 1.0e-6) << id;
+    }
+}
+
+// JUCE's VST3 client turns the program parameter's value into an index clamped only at the top:
+// a value below 0 asks for a negative program, a NaN for the lowest int. Neither names a program,
+// so the program in use, its values and the saved state must stay as they are.
+TEST_P (HostedVst3Test, AProgramChangeToNoProgramKeepsTheCurrentOne)
+{
+    auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->setCurrentProgram (28);
+    PluginHost::pumpMessages();
+    const auto input = makeBurst (2, 2 * blockSize);
+    render (*plugin, input);
+    const auto before = PluginHost::getPluginState (*plugin);
+    ASSERT_NE (before, nullptr);
+    ASSERT_EQ (before->getIntAttribute ("currentProgram", -1), 28);
+
+    auto* program = PluginHost::findParameter (*plugin, "Program");
+    ASSERT_NE (program, nullptr);
+
+    for (const float value : { -1.0f / 63.0f, -1.0f, std::numeric_limits<float>::quiet_NaN() })
+    {
+        SCOPED_TRACE (value);
+        program->setValueNotifyingHost (value);
+        PluginHost::pumpMessages();
+        render (*plugin, input);
+        PluginHost::pumpMessages();
+
+        const auto after = PluginHost::getPluginState (*plugin);
+        ASSERT_NE (after, nullptr);
+        EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString().toStdString();
+    }
+}
+
+// A host value that is no number, or lies outside 0 to 1, reaches each parameter through the
+// format's own path (VST3: the controller and the process call's queue). The saved state must
+// keep only normalised values: the value from before where it was NaN, else the clamped one.
+TEST_P (HostedPluginTest, SavedStateKeepsEveryParameterNormalisedWhateverTheHostSends)
+{
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const float hostValues[] = { std::numeric_limits<float>::quiet_NaN(), infinity, -infinity, -1.0f, 2.0f, 1.0e30f };
+
+    auto plugin = createPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto input = makeBurst (2, 2 * blockSize);
+    const auto numOwnParameters = parameterNames.size();
+    constexpr int firstParameterAttribute = 4;   // after the editor height, the program and its name
+
+    auto setAll = [&] (float value)
+    {
+        for (int i = 0; i < numOwnParameters; ++i)
+            plugin->getParameters()[i]->setValueNotifyingHost (value);
+
+        PluginHost::pumpMessages();
+        render (*plugin, input);
+        PluginHost::pumpMessages();
+    };
+
+    for (const auto hostValue : hostValues)
+    {
+        SCOPED_TRACE (hostValue);
+        setAll (0.25f);
+        const auto before = PluginHost::getPluginState (*plugin);
+        setAll (hostValue);
+        const auto after = PluginHost::getPluginState (*plugin);
+        ASSERT_NE (before, nullptr);
+        ASSERT_NE (after, nullptr);
+        ASSERT_EQ (after->getNumAttributes(), firstParameterAttribute + numOwnParameters);
+
+        for (int i = firstParameterAttribute; i < after->getNumAttributes(); ++i)
+        {
+            const auto id = after->getAttributeName (i);
+            const auto text = after->getAttributeValue (i);
+            SCOPED_TRACE (id);
+            ASSERT_TRUE (text.containsOnly ("0123456789.")) << text;
+
+            const auto end = hostValue < 0.0f ? "0.0" : "1.0";
+
+            if (std::isfinite (hostValue))
+                EXPECT_EQ (text, end);
+            else if (id == "parCategory")   // an integer parameter: any value lands on a step
+                EXPECT_TRUE (text == "0.0" || text == "1.0") << text;
+            else if (std::isinf (hostValue))   // JUCE's VST3 client clamps an infinity first
+                EXPECT_TRUE (text == before->getStringAttribute (id) || text == end) << text;
+            else
+                EXPECT_EQ (text, before->getStringAttribute (id));
+        }
     }
 }
 
@@ -503,3 +595,4 @@ TEST_P (HostedPluginTest, ProcessesMonoAndRefusesMismatchedLayouts)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPluginTest, ::testing::ValuesIn (formatCases), formatLabel);
+INSTANTIATE_TEST_SUITE_P (Formats, HostedVst3Test, ::testing::Values (formatCases[0]), formatLabel);

@@ -144,36 +144,46 @@ TEST_F (AudioCallbacks, MismatchedChannelCountsGiveSilenceInBothPaths)
     }
 }
 
-TEST_F (AudioCallbacks, FirstBypassedBlockPassesAudioAndEmptiesTheEngine)
+// Each stretch of bypass passes audio unchanged and empties the engine, not only the first:
+// play, bypass, play, bypass, and what sounds after each bypass must start from silence.
+TEST_F (AudioCallbacks, EveryBypassPassesAudioAndEmptiesTheEngine)
 {
-    auto runThenListen = [] (bool bypassInBetween)
+    auto playBypassListen = [] (int rounds, bool bypassInBetween)
     {
         AurelithAudioProcessor p;
         p.prepareToPlay (44100.0, 512);
-        auto loud = drumSignal (2, 44100, 44100.0, 0.5f);
-        renderInBlocks (p, loud, 512);
-
         juce::MidiBuffer midi;
+        std::vector<float> heardAfter;
 
-        if (bypassInBetween)
+        for (int round = 0; round < rounds; ++round)
         {
-            for (int i = 0; i < 3; ++i)
+            auto loud = drumSignal (2, 44100, 44100.0, 0.5f);
+            renderInBlocks (p, loud, 512);
+
+            if (bypassInBetween)
             {
-                auto block = noise (2, 512, i);
-                const auto original = block;
-                p.processBlockBypassed (block, midi);
-                EXPECT_TRUE (identical (block, original));
+                for (int i = 0; i < 3; ++i)
+                {
+                    auto block = noise (2, 512, i);
+                    const auto original = block;
+                    p.processBlockBypassed (block, midi);
+                    EXPECT_TRUE (identical (block, original)) << "round " << round;
+                }
             }
+
+            juce::AudioBuffer<float> silence (2, 512);
+            silence.clear();
+            p.processBlock (silence, midi);
+            heardAfter.push_back (silence.getMagnitude (0, 512));
         }
 
-        juce::AudioBuffer<float> silence (2, 512);
-        silence.clear();
-        p.processBlock (silence, midi);
-        return silence.getMagnitude (0, 512);
+        return heardAfter;
     };
 
-    EXPECT_GT (runThenListen (false), 1.0e-4f);
-    EXPECT_EQ (runThenListen (true), 0.0f);
+    for (const auto heard : playBypassListen (2, false))
+        EXPECT_GT (heard, 1.0e-4f);
+
+    EXPECT_EQ (playBypassListen (2, true), std::vector<float> (2, 0.0f));
 }
 
 //==============================================================================

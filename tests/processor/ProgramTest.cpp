@@ -4,6 +4,7 @@
 
 #include "processor/FactoryPresetComparator.h"
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -153,6 +154,27 @@ TEST_F (Programs, SelectingTheCurrentProgramAgainDoesNotReloadIt)
     p.setCurrentProgram (5);
     EXPECT_EQ (parameter (p, "parDecay").getValue(), programValue);
     EXPECT_TRUE (p.stateChanged.load());
+}
+
+// A host's program change may name no program (JUCE's VST3 client clamps only the upper end, and
+// turns a NaN into the lowest int). It must leave the program, its values and the saved state alone.
+TEST_F (Programs, AnIndexOutsideTheBankIsIgnored)
+{
+    AurelithAudioProcessor p;
+    p.setCurrentProgram (28);
+    setNormalised (p, "parDecay", 0.123f);
+    const auto blob = saveState (p);
+    p.stateChanged = false;
+
+    for (const int index : { -1, -64, std::numeric_limits<int>::min(), 64, std::numeric_limits<int>::max() })
+    {
+        SCOPED_TRACE (index);
+        p.setCurrentProgram (index);
+        EXPECT_EQ (p.getCurrentProgram(), 28);
+        EXPECT_FALSE (p.stateChanged.load());
+        EXPECT_EQ (saveState (p), blob);
+        p.stateChanged = false;
+    }
 }
 
 TEST_F (Programs, RenamingChangesTheNameAndTheNamedProgramButNotTheCurrentIndex)

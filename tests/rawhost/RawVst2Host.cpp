@@ -93,6 +93,19 @@ void RawVst2Host::setParameter (int32_t index, float normalisedValue)
     instance->setParameter (instance, index, normalisedValue);
 }
 
+float RawVst2Host::getParameter (int32_t index)
+{
+    return instance->getParameter (instance, index);
+}
+
+std::string RawVst2Host::getChunk()
+{
+    // The plug-in keeps the chunk and hands the host its address.
+    void* data = nullptr;
+    const auto size = dispatch (vst24::effGetChunk, 0, 0, &data);
+    return data != nullptr && size > 0 ? std::string (static_cast<const char*> (data), static_cast<size_t> (size)) : std::string {};
+}
+
 RawVst2Host::Channels RawVst2Host::render (const Channels& input)
 {
     const auto numIn = static_cast<size_t> (instance->numInputs);

@@ -31,6 +31,10 @@ public:
     vst24::IntPtr dispatch (int32_t opcode, int32_t index = 0, vst24::IntPtr value = 0,
                             void* ptr = nullptr, float opt = 0.0f);
     void setParameter (int32_t index, float normalisedValue);
+    float getParameter (int32_t index);
+
+    /** The state that the host saves with its project: the chunk of the whole bank. */
+    std::string getChunk();
 
     /** Runs the input (one vector per channel) through processReplacing in blocks of the host's
         size, the last one shorter, and returns the output; the time info's position advances. */

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -85,6 +87,19 @@ long firstDifference (const Channels& a, const Channels& b)
                 return static_cast<long> (i);
 
     return -1;
+}
+
+/** The text of an attribute of the saved state, or "(none)". */
+std::string savedAttribute (const std::string& chunk, const std::string& name)
+{
+    const auto key = " " + name + "=\"";
+    const auto start = chunk.find (key);
+
+    if (start == std::string::npos)
+        return "(none)";
+
+    const auto valueStart = start + key.size();
+    return chunk.substr (valueStart, chunk.find ('"', valueStart) - valueStart);
 }
 
 long firstNonZero (const Channels& channels)
@@ -284,5 +299,54 @@ TEST_F (RawVst2HostTest, FollowsTheTempoOfATimeInfoThatEndsAtAGuardPage)
         ASSERT_FALSE (echoed.empty());
         EXPECT_EQ (firstDifference (echoed, reverbOnly), onset + tempoCase.beatFrames)
             << "the echo's first repeat is not one beat of the host's tempo after the reverb's onset at " << onset;
+    }
+}
+
+// A host may send any float through setParameter. What each parameter keeps, reports back and
+// saves must stay a normalised value: one that is no number changes nothing, the rest is clamped.
+TEST_F (RawVst2HostTest, EveryParameterIgnoresOrClampsAHostValueOutsideItsRangeAndSavesWhatItKept)
+{
+    // The plug-in's parameter IDs in host order: the saved state names each value by its ID.
+    const char* const ids[] = { "parHighCut", "parDecay", "parEchoDelay", "parEchoDelayBPM", "parEchoFeedback",
+                                "parEchoBounce", "parMono", "parLRCross", "parEchoGain", "parLowCut", "parSpread",
+                                "parPitch", "parAurDelay", "parLowDamp", "parHighDamp", "parDry", "parWet",
+                                "parDryToggle", "parBeats", "parAnimate", "parCategory" };
+    constexpr int32_t category = 20;   // an integer parameter, which puts any value on a step
+    ASSERT_EQ (host.effect()->numParams, static_cast<int32_t> (std::size (ids)));
+
+    struct HostValue
+    {
+        const char* name;
+        float sent;
+        bool ignored;    // else clamped to 0 or 1
+    };
+
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const HostValue hostValues[] {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), true }, { "+inf", infinity, true }, { "-inf", -infinity, true },
+        { "-1", -1.0f, false }, { "2", 2.0f, false }, { "1e30", 1.0e30f, false }, { "-1e30", -1.0e30f, false },
+    };
+
+    for (int32_t index = 0; index < host.effect()->numParams; ++index)
+    {
+        for (const auto& hostValue : hostValues)
+        {
+            SCOPED_TRACE (std::string (ids[index]) + " sent " + hostValue.name);
+            host.setParameter (index, 0.25f);
+            const auto before = host.getParameter (index);
+            host.setParameter (index, hostValue.sent);
+            const auto value = host.getParameter (index);
+
+            if (! hostValue.ignored)
+                EXPECT_EQ (value, hostValue.sent < 0.0f ? 0.0f : 1.0f);
+            else if (index == category)
+                EXPECT_TRUE (value == 0.0f || value == 1.0f) << value;
+            else
+                EXPECT_EQ (value, before);
+
+            const auto saved = savedAttribute (host.getChunk(), ids[index]);
+            EXPECT_TRUE (! saved.empty() && saved.find_first_not_of ("0123456789.") == std::string::npos) << saved;
+            EXPECT_EQ (static_cast<float> (std::strtod (saved.c_str(), nullptr)), value) << saved;
+        }
     }
 }

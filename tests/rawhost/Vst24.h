@@ -34,6 +34,7 @@ enum EffectOpcode : int32_t
     effSetSampleRate = 10,
     effSetBlockSize = 11,
     effMainsChanged = 12,
+    effGetChunk = 23,
     effGetInputProperties = 33,
     effGetOutputProperties = 34,
     effGetPlugCategory = 35,
