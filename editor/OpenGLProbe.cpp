@@ -30,8 +30,9 @@ bool OpenGLProbe::canCreateContext()
     if (! glXQueryExtension (display, &errorBase, &eventBase))
         return false;
 
-    // What JUCE asks for with the default pixel format when multisampling is not to be had; its
-    // context creation falls back to a plain context on such a configuration.
+    // The configuration that JUCE asks for with the default pixel format, less the multisampling
+    // that it drops when none offers it; it makes its context on the first match, a plain one if
+    // the versioned request fails, as here.
     const juce::OpenGLPixelFormat format;
     const int attributes[] {
         GLX_RENDER_TYPE,      GLX_RGBA_BIT,
