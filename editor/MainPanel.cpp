@@ -3,6 +3,7 @@
 #include "editor/DisplayAttributes.h"
 #include "editor/DisplayQuad.h"
 #include "editor/DisplayUniforms.h"
+#include "editor/OpenGLProbe.h"
 #include "processor/AurelithAudioProcessor.h"
 
 using namespace juce::gl;
@@ -41,7 +42,12 @@ MainPanel::MainPanel (AurelithAudioProcessor& p, const char* vertexText, const c
     infoPanel.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xc0000020));
 
     openGLContext.setRenderer (this);
-    openGLContext.attachTo (*this);
+
+    // Without a display or a context to draw with, the panel stays a bare component: the
+    // editor's background shows through it and the rest of the editor works as ever.
+    if (OpenGLProbe::canCreateContext())
+        openGLContext.attachTo (*this);
+
     openGLContext.setContinuousRepainting (false);
 }
 

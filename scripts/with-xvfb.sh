@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Runs a command against a private Xvfb server: scripts/with-xvfb.sh COMMAND [ARGS...]
+# Runs a command against a private Xvfb server: scripts/with-xvfb.sh [--no-glx] COMMAND [ARGS...]
+# --no-glx leaves GLX out of the server: a display on which no OpenGL context can be made.
 #
 # -noreset keeps the server (and the atoms below) alive when a test's last window closes.
 # JUCE looks up several window-manager atoms without creating them; a bare Xvfb has no window
 # manager to create them, and windows then die with BadAtom, so they are interned first.
 set -euo pipefail
+
+glx=(+extension GLX)
+if [ "${1:-}" = "--no-glx" ]; then glx=(-extension GLX); shift; fi
 
 work="$(mktemp -d)"
 server_pid=""
@@ -48,7 +52,7 @@ cc -o "$work/atoms" "$work/atoms.c" -lX11
 # Xvfb picks a free display itself and writes its number to the pipe once it listens, so runs
 # started side by side never share (or take down) one another's server.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1400x24 -noreset -nolisten tcp +extension GLX 3> "$work/displayfd" > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1400x24 -noreset -nolisten tcp "${glx[@]}" 3> "$work/displayfd" > "$work/xvfb.log" 2>&1 &
 server_pid=$!
 number=""
 read -r -t 30 number < "$work/displayfd" || true

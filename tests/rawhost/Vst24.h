@@ -30,10 +30,16 @@ enum EffectOpcode : int32_t
 {
     effOpen = 0,
     effClose = 1,
+    effSetProgram = 2,
+    effGetProgram = 3,
     effGetParamName = 8,
     effSetSampleRate = 10,
     effSetBlockSize = 11,
     effMainsChanged = 12,
+    effEditGetRect = 13,
+    effEditOpen = 14,
+    effEditClose = 15,
+    effEditIdle = 19,
     effGetChunk = 23,
     effGetInputProperties = 33,
     effGetOutputProperties = 34,
@@ -162,6 +168,15 @@ struct PinProperties
     char future[48];
 };
 
+// The editor's bounds, as the plug-in hands them out.
+struct Rect
+{
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+
 static_assert (offsetof (Effect, flags) == 56 && offsetof (Effect, initialDelay) == 80);
 static_assert (offsetof (Effect, uniqueID) == 112 && offsetof (Effect, processReplacing) == 120);
 static_assert (sizeof (Effect) == 192);
@@ -169,4 +184,5 @@ static_assert (offsetof (TimeInfo, timeSigNumerator) == 64 && offsetof (TimeInfo
 static_assert (sizeof (TimeInfo) == 88);
 static_assert (offsetof (PinProperties, flags) == 64 && offsetof (PinProperties, shortLabel) == 72);
 static_assert (sizeof (PinProperties) == 128);
+static_assert (sizeof (Rect) == 8);
 } // namespace vst24
