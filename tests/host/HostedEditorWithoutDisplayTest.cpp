@@ -49,16 +49,6 @@ juce::AudioBuffer<float> makeNoise (int numSamples)
     return buffer;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-
-    return true;
-}
-
 class PluginWithoutDisplay : public ::testing::TestWithParam<FormatCase>
 {
 protected:
@@ -100,7 +90,7 @@ TEST_P (PluginWithoutDisplay, EditorOpensWorksAndCloses)
     EXPECT_EQ (editor->getHeight(), 511);
 
     const auto input = makeNoise (20 * blockSize);
-    EXPECT_TRUE (allFinite (PluginHost::render (*plugin, input, blockSize)));
+    EXPECT_TRUE (PluginHost::allFinite (PluginHost::render (*plugin, input, blockSize)));
 
     plugin->setCurrentProgram (20);
     PluginHost::pumpMessages (300);
@@ -126,7 +116,7 @@ TEST_P (PluginWithoutDisplay, EditorOpensWorksAndCloses)
 
     editor = openEditor (*plugin);
     ASSERT_NE (editor, nullptr);
-    EXPECT_TRUE (allFinite (PluginHost::render (*plugin, input, blockSize)));
+    EXPECT_TRUE (PluginHost::allFinite (PluginHost::render (*plugin, input, blockSize)));
     editor.reset();
     PluginHost::pumpMessages();
 }

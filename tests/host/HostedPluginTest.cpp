@@ -89,16 +89,6 @@ juce::AudioBuffer<float> makeBurst (int numChannels, int numSamples, int burstLe
     return buffer;
 }
 
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (channel, i)))
-                return false;
-
-    return true;
-}
-
 /** Index of the first sample (over all channels) at or after from where a and b differ, or -1. */
 int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0)
 {
@@ -290,7 +280,7 @@ TEST_P (HostedPluginTest, SelectingAProgramAppliesItsValues)
         SCOPED_TRACE (programNames[program.index]);
         plugin->setCurrentProgram (program.index);
         PluginHost::pumpMessages();
-        EXPECT_TRUE (allFinite (render (*plugin, input)));
+        EXPECT_TRUE (PluginHost::allFinite (render (*plugin, input)));
 
         EXPECT_EQ (plugin->getCurrentProgram(), program.index);
         const auto state = PluginHost::getPluginState (*plugin);
@@ -425,7 +415,7 @@ TEST_P (HostedPluginTest, AutomationBetweenBlocksChangesTheOutput)
                 setParameter (*plugin, automation.parameter, automation.normalisedValue);
         });
 
-        EXPECT_TRUE (allFinite (output));
+        EXPECT_TRUE (PluginHost::allFinite (output));
         const auto changedAt = firstDifference (output, unchanged);
         EXPECT_GE (changedAt, changeBlock * blockSize) << "the output changed before the automation";
         EXPECT_NE (changedAt, -1) << "the automation did not change the output";
@@ -456,7 +446,7 @@ TEST_P (HostedPluginTest, AutomationFromTheMessageThreadWhileAudioRuns)
         for (int afterChanges = 0; afterChanges < 40; ++blocksDone)
         {
             const auto output = PluginHost::render (*plugin, input, blockSize);
-            finite = finite && allFinite (output);
+            finite = finite && PluginHost::allFinite (output);
             lastPeak = peakOf (output, 0, blockSize);
 
             if (changesDone)
@@ -526,7 +516,7 @@ TEST_P (HostedPluginTest, RestoredStateSoundsTheSame)
 
     const auto expected = render (*original, input);
     const auto actual = render (*restored, input);
-    EXPECT_TRUE (allFinite (actual));
+    EXPECT_TRUE (PluginHost::allFinite (actual));
     EXPECT_GT (peakOf (actual, 10 * blockSize, 40 * blockSize), 0.0f);
     EXPECT_EQ (firstDifference (actual, expected), -1);
 }
@@ -589,7 +579,7 @@ TEST_P (HostedPluginTest, ProcessesMonoAndRefusesMismatchedLayouts)
         EXPECT_EQ (plugin->getTotalNumOutputChannels(), layoutCase.output.size());
 
         const auto output = render (*plugin, makeBurst (layoutCase.input.size(), 20 * blockSize));
-        EXPECT_TRUE (allFinite (output));
+        EXPECT_TRUE (PluginHost::allFinite (output));
         EXPECT_GT (peakOf (output, 0, output.getNumSamples()), 0.0f);
     }
 }

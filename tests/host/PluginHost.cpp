@@ -1,5 +1,7 @@
 #include "PluginHost.h"
 
+#include <cmath>
+
 PluginHost::PluginHost()
 {
     formats.addDefaultFormats();
@@ -129,4 +131,14 @@ std::unique_ptr<juce::XmlElement> PluginHost::getPluginState (juce::AudioPluginI
     }
 
     return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+bool PluginHost::allFinite (const juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (buffer.getSample (channel, i)))
+                return false;
+
+    return true;
 }

@@ -40,6 +40,9 @@ public:
         itself (a program change, for one), so values are best read from here. */
     static std::unique_ptr<juce::XmlElement> getPluginState (juce::AudioPluginInstance& plugin);
 
+    /** True when every sample of every channel is a finite number. */
+    static bool allFinite (const juce::AudioBuffer<float>& buffer);
+
     /** The first of the plug-in's parameters with this name, or null. */
     static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
                                                          const juce::String& name);
