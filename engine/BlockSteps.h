@@ -37,6 +37,15 @@ namespace BlockSteps
         Vector output, held;
     };
 
+    /** The block's channels, from a stretch's first sample. */
+    struct BlockChannels
+    {
+        const float* inLeft;
+        const float* inRight;
+        float* outLeft;
+        float* outRight;
+    };
+
     struct EchoRing : FrameRing
     {
         Vector coefficients, feedback;
@@ -117,6 +126,7 @@ namespace BlockSteps
     {
         RingSchedule rings;
         alignas (32) Vector stageCoefficient[numLines];
+        alignas (32) Quad groupCoefficient[numLines / 2];
         LineRuns runs;
         alignas (32) Vector lineOut[numLines];
         Vector highCutState, lowCutState;
@@ -160,18 +170,23 @@ namespace BlockSteps
         return d.output;
     }
 
-    /** Diffusion, one stage per line and lane: y = float(ring - g * in), and y * g + in goes
-        back; four stages (two lines) per operation. */
-    __attribute__ ((always_inline)) inline void diffuseLinePair (const StretchSlots& r, const Vector* stageCoefficient, int k, int s,
-                                                                 const Vector* lineOut, Vector* diffused, Quad& y) noexcept
+    /** The paired loop's diffusion groups: group g holds matrix inputs groupFirst (g) and
+        groupFirst (g) + 2, so that the mix's first butterfly runs between groups, not within. */
+    constexpr int groupFirst (int g) noexcept { return (g & 1) + 4 * (g >> 1); }
+
+    /** Diffusion, one stage per matrix input and lane: y = float(ring - g * in), and y * g + in
+        goes back; the four stages of diffusion group g per operation. */
+    __attribute__ ((always_inline)) inline void diffuseGroup (const StretchSlots& r, const Quad* groupCoefficient, int g, int s,
+                                                              const Vector* lineOut, Quad& y) noexcept
     {
-        Quad coefficient, in;
-        loadQuad (coefficient, stageCoefficient + k);
-        join (in, lineOut[order[static_cast<size_t> (k)]], lineOut[order[static_cast<size_t> (k + 1)]]);
+        const auto k = groupFirst (g);
+        const auto& coefficient = groupCoefficient[g];
+        Quad in;
+        join (in, lineOut[order[static_cast<size_t> (k)]], lineOut[order[static_cast<size_t> (k + 2)]]);
         auto* const slotA = r.slot[0][k] + s;
         auto* const slotB = r.slot[1][k] + s;
-        auto* const slotC = r.slot[0][k + 1] + s;
-        auto* const slotD = r.slot[1][k + 1] + s;
+        auto* const slotC = r.slot[0][k + 2] + s;
+        auto* const slotD = r.slot[1][k + 2] + s;
         const Quad ring { *slotA, *slotB, *slotC, *slotD };
         y = ring - coefficient * in;
         roundToFloat (y);
@@ -180,7 +195,16 @@ namespace BlockSteps
         *slotB = back[1];
         *slotC = back[2];
         *slotD = back[3];
-        storeQuad (diffused + k, y);
+    }
+
+    /** The diffusion groups' outputs in matrix-input order. */
+    inline void ungroup (const Quad* y, Vector* diffused) noexcept
+    {
+        for (int g = 0; g < numLines / 2; ++g)
+        {
+            diffused[groupFirst (g)] = firstOf (y[g]);
+            diffused[groupFirst (g) + 2] = secondOf (y[g]);
+        }
     }
 
     /** Diffusion of one line's two lanes. */
@@ -222,32 +246,38 @@ namespace BlockSteps
             out[0] = Vector { out[0][1], out[0][0] };
     }
 
-    /** The same mix on pairs of inputs and outputs, {0, 1}, {2, 3}, {4, 5}, {6, 7}: the first
-        butterfly within each pair, the other two between pairs, each sum and difference the
-        one of the mix above. */
-    __attribute__ ((always_inline)) inline void mixLinePairs (const Quad* in, Quad* out, bool crossOn) noexcept
+    /** The same mix from the diffusion groups to the line pairs {0, 1}, {2, 3}, {4, 5}, {6, 7}:
+        the first butterfly between groups, the second within the regrouped quads, the third
+        between them again, each sum and difference the one of the mix above. */
+    __attribute__ ((always_inline)) inline void mixGroups (const Quad* in, Quad* out, bool crossOn) noexcept
     {
         using Lanes = int64_t __attribute__ ((vector_size (32)));
-        Quad a[numLines / 2];
-
-        for (int p = 0; p < numLines / 2; ++p)
-        {
-            const auto swapped = __builtin_shuffle (in[p], Lanes { 2, 3, 0, 1 });
-            a[p] = __builtin_shuffle (in[p] + swapped, in[p] - swapped, Lanes { 0, 1, 4, 5 });
-        }
-
-        const auto b0 = a[0] + a[1], b1 = a[0] - a[1], b2 = a[2] + a[3], b3 = a[2] - a[3];
-        out[0] = b0 + b2;
-        out[1] = b1 + b3;
-        out[2] = b0 - b2;
-        out[3] = b1 - b3;
+        const auto a02 = in[0] + in[1], a13 = in[0] - in[1], a46 = in[2] + in[3], a57 = in[2] - in[3];
+        const auto a01 = __builtin_shuffle (a02, a13, Lanes { 0, 1, 4, 5 });
+        const auto a23 = __builtin_shuffle (a02, a13, Lanes { 2, 3, 6, 7 });
+        const auto a45 = __builtin_shuffle (a46, a57, Lanes { 0, 1, 4, 5 });
+        const auto a67 = __builtin_shuffle (a46, a57, Lanes { 2, 3, 6, 7 });
+        const auto b01 = a01 + a23, b23 = a01 - a23, b45 = a45 + a67, b67 = a45 - a67;
+        out[0] = b01 + b45;
+        out[1] = b23 + b67;
+        out[2] = b01 - b45;
+        out[3] = b23 - b67;
 
         if (crossOn)
             out[0] = __builtin_shuffle (out[0], Lanes { 1, 0, 2, 3 });
     }
 
-    /** Damping and decay of lines j and j + 1: the high-damping low-pass, the low-damping
-        low-pass whose output is taken away, the decay gain, and the pre-delayed input added. */
+    /** Damping and decay of two lines: the high-damping low-pass, the low-damping low-pass whose
+        output is taken away, the decay gain, and the pre-delayed input added. */
+    __attribute__ ((always_inline)) inline void dampPair (Quad& highDamp, Quad& lowDamp, const Quad& highDampCoeff, const Quad& lowDampCoeff,
+                                                          const Quad& decay, const Quad& in, const Quad& delayedTwice, Quad& feed) noexcept
+    {
+        highDamp = highDamp + (in - highDamp) * highDampCoeff;
+        lowDamp = lowDamp + (highDamp - lowDamp) * lowDampCoeff;
+        feed = (highDamp - lowDamp) * decay + delayedTwice;
+    }
+
+    /** Damping and decay of lines j and j + 1, on their running state. */
     __attribute__ ((always_inline)) inline void dampLinePair (LineRuns& runs, int j, const Quad& in,
                                                               const Quad& delayedTwice, Quad& feed) noexcept
     {
@@ -257,11 +287,9 @@ namespace BlockSteps
         loadQuad (highDampCoeff, runs.highDampCoeff + j);
         loadQuad (lowDampCoeff, runs.lowDampCoeff + j);
         loadQuad (decay, runs.decay + j);
-        highDamp = highDamp + (in - highDamp) * highDampCoeff;
-        lowDamp = lowDamp + (highDamp - lowDamp) * lowDampCoeff;
+        dampPair (highDamp, lowDamp, highDampCoeff, lowDampCoeff, decay, in, delayedTwice, feed);
         storeQuad (runs.highDamp + j, highDamp);
         storeQuad (runs.lowDamp + j, lowDamp);
-        feed = (highDamp - lowDamp) * decay + delayedTwice;
     }
 
     /** Damping and decay of line j alone. */
@@ -272,6 +300,15 @@ namespace BlockSteps
         highDamp = highDamp + (in - highDamp) * runs.highDampCoeff[j];
         lowDamp = lowDamp + (highDamp - lowDamp) * runs.lowDampCoeff[j];
         return (highDamp - lowDamp) * runs.decay[j] + delayed;
+    }
+
+    /** The feed of lines j and j + 1 at their write heads. */
+    __attribute__ ((always_inline)) inline void writeLinePair (double* slotA, double* slotB, const Quad& feed) noexcept
+    {
+        slotA[0] = feed[0];
+        slotA[1] = feed[1];
+        slotB[0] = feed[2];
+        slotB[1] = feed[3];
     }
 
     /** Line tick of lines j and j + 1, for a block in which every read head stays within one
@@ -337,11 +374,157 @@ namespace BlockSteps
         readPosition += pitchRatio;
         subtractWhere (readPosition, readPosition >= length, length);
         storeQuad (runs.readPosition + j, readPosition);
+        writeLinePair (slotA, slotB, feed);
+    }
 
-        slotA[0] = feed[0];
-        slotA[1] = feed[1];
-        slotB[0] = feed[2];
-        slotB[1] = feed[3];
+    //==============================================================================
+    // A run of samples in passes: while no read head of the run can reach a frame that the run
+    // writes, the lines' reads for the whole run come first, then the network's recursion, then
+    // the output; each pass keeps its few states in registers.
+
+    /** The most samples in one run: its scratch rows stay in the first-level cache. */
+    constexpr int maxRunSamples = 64;
+
+    /** The lines' outputs over a run, in line order: row 0 holds the sample before the run's,
+        row s + 1 those of the run's sample s. */
+    struct LineOutputs
+    {
+        alignas (32) Vector row[maxRunSamples + 1][numLines];
+    };
+
+    /** Where the lines read during a run: per sample and pair of lines, the offset in doubles
+        of each lane's frame and the fractions towards the frame after; and the read heads'
+        state after the run. */
+    struct ReadHeads
+    {
+        alignas (32) Quad fraction[maxRunSamples][numLines / 2];
+        alignas (16) int32_t frameOffset[maxRunSamples][numLines / 2][4];
+        alignas (32) Vector lfoSin[numLines], lfoCos[numLines], readPosition[numLines];
+
+        /** Hands the heads' state after the run to the lines. */
+        void commit (LineRuns& runs) const noexcept
+        {
+            for (int j = 0; j < numLines; ++j)
+            {
+                runs.lfoSin[j] = lfoSin[j];
+                runs.lfoCos[j] = lfoCos[j];
+                runs.readPosition[j] = readPosition[j];
+            }
+        }
+    };
+
+    /** True when no read head of the next `count` samples can reach a frame written within
+        them: with its modulation (bounded by the LFO's amplitude) and its drift at the pitch
+        ratio, each read position stays more than `count` frames behind its write head and does
+        not come round to it from the other side. `written` is each line's write slot. */
+    inline bool readsClearOfWrites (const LineRuns& runs, const double* const* written, int count) noexcept
+    {
+        const auto samples = static_cast<double> (count);
+        bool clear = true;
+
+        for (int j = 0; j < numLines; ++j)
+        {
+            const auto writeFrame = static_cast<double> ((written[j] - runs.frames[j]) / 2);
+            auto gap = broadcast (writeFrame) - runs.readPosition[j];
+            gap = subtractWhere (gap < broadcast (0.0), gap, runs.negativeLength[j]);
+            const auto swing = (magnitude (runs.lfoSin[j]) + magnitude (runs.lfoCos[j])) * modulationDepthFrames;
+            const auto margin = magnitude (runs.pitchRatio[j] - broadcast (1.0)) * samples + swing + broadcast (4.0);
+            const auto nearest = gap - margin;
+            const auto farthest = gap + margin - runs.length[j];
+            clear = clear && nearest[0] > samples && nearest[1] > samples && farthest[0] < 0.0 && farthest[1] < 0.0;
+        }
+
+        return clear;
+    }
+
+    /** A fraction this close to 1 might make p + 1 round up past the frame after p's (which the
+        run's reads take as the second point); such a run goes sample by sample instead. */
+    constexpr double largestQuickFraction = 1.0 - 0x1p-20;
+
+    /** The read heads of `count` samples for `pairs` pairs of lines from line j, side by side so
+        that their chains overlap: LFO step, modulated position, its frame and fraction, and the
+        read-head advance. False when a fraction lies beyond largestQuickFraction. */
+    template <int pairs>
+    __attribute__ ((always_inline)) inline bool placeReadHeads (const LineRuns& runs, int j, int count, ReadHeads& heads) noexcept
+    {
+        const Quad zero {};
+        const Quad largestFraction { largestQuickFraction, largestQuickFraction, largestQuickFraction, largestQuickFraction };
+        Quad lfoSin[pairs], lfoCos[pairs], readPosition[pairs];
+
+        for (int p = 0; p < pairs; ++p)
+        {
+            loadQuad (lfoSin[p], runs.lfoSin + j + 2 * p);
+            loadQuad (lfoCos[p], runs.lfoCos + j + 2 * p);
+            loadQuad (readPosition[p], runs.readPosition + j + 2 * p);
+        }
+
+        QuadMask beyond {};
+
+        for (int s = 0; s < count; ++s)
+        {
+           #pragma GCC unroll 4
+            for (int p = 0; p < pairs; ++p)
+            {
+                const auto k = j + 2 * p;
+                Quad stepCos, stepSin, pitchRatio, length, negativeLength;
+                loadQuad (stepCos, runs.stepCos + k);
+                loadQuad (stepSin, runs.stepSin + k);
+                loadQuad (pitchRatio, runs.pitchRatio + k);
+                loadQuad (length, runs.length + k);
+                loadQuad (negativeLength, runs.negativeLength + k);
+
+                const auto newSin = lfoSin[p] * stepCos + lfoCos[p] * stepSin;
+                lfoCos[p] = lfoCos[p] * stepCos - lfoSin[p] * stepSin;
+                lfoSin[p] = newSin;
+
+                auto position = readPosition[p] + newSin * modulationDepthFrames;
+                subtractWhere (position, position < zero, negativeLength);
+                subtractWhere (position, position >= length, length);
+                const auto whole = __builtin_convertvector (position, QuadIndices);
+                Quad truncated;
+                widen (truncated, whole);
+                const auto fraction = position - truncated;
+                heads.fraction[s][k / 2] = fraction;
+                beyond |= fraction > largestFraction;
+                const QuadIndices offset = whole + whole;
+                std::memcpy (heads.frameOffset[s][k / 2], &offset, sizeof (offset));
+
+                readPosition[p] += pitchRatio;
+                subtractWhere (readPosition[p], readPosition[p] >= length, length);
+            }
+        }
+
+        for (int p = 0; p < pairs; ++p)
+        {
+            storeQuad (heads.lfoSin + j + 2 * p, lfoSin[p]);
+            storeQuad (heads.lfoCos + j + 2 * p, lfoCos[p]);
+            storeQuad (heads.readPosition + j + 2 * p, readPosition[p]);
+        }
+
+        return ! anyLane (beyond);
+    }
+
+    /** The modulated reads of lines j and j + 1 with linear interpolation at sample s's read
+        heads: each lane's frame and the one after come in one load. */
+    __attribute__ ((always_inline)) inline void readLinePair (const LineRuns& runs, int j, int s, const ReadHeads& heads, Quad& out) noexcept
+    {
+        using Lanes = int64_t __attribute__ ((vector_size (32)));
+        const auto* const a = runs.frames[j];
+        const auto* const b = runs.frames[j + 1];
+        const auto* const offset = heads.frameOffset[s][j / 2];
+        Quad aLeft, aRight, bLeft, bRight;
+        std::memcpy (&aLeft, a + offset[0], sizeof (Quad));
+        std::memcpy (&aRight, a + offset[1], sizeof (Quad));
+        std::memcpy (&bLeft, b + offset[2], sizeof (Quad));
+        std::memcpy (&bRight, b + offset[3], sizeof (Quad));
+
+        // Each lane from its own frame: {left, right} of p's frame, then of the frame after.
+        const auto aFrames = __builtin_shuffle (aLeft, aRight, Lanes { 0, 5, 2, 7 });
+        const auto bFrames = __builtin_shuffle (bLeft, bRight, Lanes { 0, 5, 2, 7 });
+        const auto earlier = __builtin_shuffle (aFrames, bFrames, Lanes { 0, 1, 4, 5 });
+        const auto later = __builtin_shuffle (aFrames, bFrames, Lanes { 2, 3, 6, 7 });
+        const auto& fraction = heads.fraction[s][j / 2];
+        out = (1.0 - fraction) * earlier + fraction * later;
     }
 
     /** Line tick of line j alone. */

@@ -159,6 +159,150 @@ namespace
             }
         }
     }
+
+    /** A run's input: each sample widened, bounded and pre-delayed for the network. */
+    __attribute__ ((always_inline)) inline void takeInput (FrameRing& preDelayRing, const BlockChannels& channels, int first, int count, Vector* delayed) noexcept
+    {
+        for (int c = 0; c < count; ++c)
+        {
+            const auto i = first + c;
+            delayed[c] = preDelay (preDelayRing, usableInput (channels.inLeft[i], channels.inRight[i]));
+        }
+    }
+
+    /** A run's line reads, all placed beforehand; false (with nothing changed) when a read needs
+        the sample-by-sample tick. */
+    __attribute__ ((always_inline)) inline bool readLines (LineRuns& runs, int count, LineOutputs& outputs) noexcept
+    {
+        ReadHeads heads;
+        const auto firstHalf = placeReadHeads<2> (runs, 0, count, heads);
+        const auto secondHalf = placeReadHeads<2> (runs, 4, count, heads);
+
+        if (! (firstHalf && secondHalf))
+            return false;
+
+        heads.commit (runs);
+
+        for (int c = 0; c < count; ++c)
+        {
+           #pragma GCC unroll 4
+            for (int j = 0; j < numLines; j += 2)
+            {
+                Quad out;
+                readLinePair (runs, j, c, heads, out);
+                storeQuad (outputs.row[c + 1] + j, out);
+            }
+        }
+
+        return true;
+    }
+
+    /** A run of the network's recursion: diffusion of the lines' last outputs, mix, damping and
+        decay, and the feed written into each line; the states stay in locals for the run. */
+    __attribute__ ((always_inline)) inline void runNetwork (BlockState& b, const StretchSlots& here, int first, int count,
+                                                            const LineOutputs& outputs, const Vector* delayed, bool crossOn) noexcept
+    {
+        constexpr int pairs = numLines / 2;
+        Quad coefficient[pairs], highDamp[pairs], lowDamp[pairs], highDampCoeff[pairs], lowDampCoeff[pairs], decay[pairs];
+
+        for (int p = 0; p < pairs; ++p)
+        {
+            coefficient[p] = b.groupCoefficient[p];
+            loadQuad (highDamp[p], b.runs.highDamp + 2 * p);
+            loadQuad (lowDamp[p], b.runs.lowDamp + 2 * p);
+            loadQuad (highDampCoeff[p], b.runs.highDampCoeff + 2 * p);
+            loadQuad (lowDampCoeff[p], b.runs.lowDampCoeff + 2 * p);
+            loadQuad (decay[p], b.runs.decay + 2 * p);
+        }
+
+        const auto* const lineSlots = here.slot[RingSchedule::lineRow];
+
+        for (int c = 0; c < count; ++c)
+        {
+            const auto s = first + c;
+            Quad diffused[pairs], mixed[pairs];
+
+           #pragma GCC unroll 4
+            for (int g = 0; g < pairs; ++g)
+                diffuseGroup (here, coefficient, g, s, outputs.row[c], diffused[g]);
+
+            if (c == count - 1)
+                ungroup (diffused, b.diffused);
+
+            mixGroups (diffused, mixed, crossOn);
+
+            Quad delayedTwice;
+            join (delayedTwice, delayed[c], delayed[c]);
+
+           #pragma GCC unroll 4
+            for (int p = 0; p < pairs; ++p)
+            {
+                Quad feed;
+                dampPair (highDamp[p], lowDamp[p], highDampCoeff[p], lowDampCoeff[p], decay[p], mixed[p], delayedTwice, feed);
+                writeLinePair (lineSlots[2 * p] + 2 * static_cast<size_t> (s), lineSlots[2 * p + 1] + 2 * static_cast<size_t> (s), feed);
+            }
+        }
+
+        for (int p = 0; p < pairs; ++p)
+        {
+            storeQuad (b.runs.highDamp + 2 * p, highDamp[p]);
+            storeQuad (b.runs.lowDamp + 2 * p, lowDamp[p]);
+        }
+    }
+
+    /** A run's output: the lines' sum, band-pass, echo, levels and the rounded samples. */
+    __attribute__ ((always_inline)) inline void shapeOutput (const Settings& settings, BlockState& b, EchoRing& echoRing, const BlockChannels& channels,
+                                                             int first, int count, const LineOutputs& outputs, Vector& peak) noexcept
+    {
+        auto highCutState = b.highCutState, lowCutState = b.lowCutState;
+
+        for (int c = 0; c < count; ++c)
+        {
+            const auto i = first + c;
+            const auto x = usableInput (channels.inLeft[i], channels.inRight[i]);
+            Vector acc {};
+
+            for (int j = 0; j < numLines; ++j)
+                acc += outputs.row[c + 1][j];
+
+            const auto w = bandPass (highCutState, lowCutState, settings, acc);
+            const auto t = BlockSteps::echo (echoRing, settings, w);
+            output (settings, t, x, channels.outLeft + i, channels.outRight + i, peak);
+        }
+
+        b.highCutState = highCutState;
+        b.lowCutState = lowCutState;
+    }
+
+    /** Samples first to first + count of the stretch in passes (the lines' reads, the network,
+        the output), where no read reaches a frame written in the run; false, with nothing
+        done, where one might. */
+    __attribute__ ((always_inline)) inline bool renderRunInPasses (const Settings& settings, BlockState& b, const StretchSlots& here, FrameRing& preDelayRing,
+                                                                   EchoRing& echoRing, const BlockChannels& channels, int first, int count, Vector& peak) noexcept
+    {
+        const double* written[numLines];
+
+        for (int j = 0; j < numLines; ++j)
+            written[j] = here.slot[RingSchedule::lineRow][j] + 2 * static_cast<size_t> (first);
+
+        LineOutputs outputs;
+
+        if (! readsClearOfWrites (b.runs, written, count) || ! readLines (b.runs, count, outputs))
+            return false;
+
+        for (int j = 0; j < numLines; ++j)
+            outputs.row[0][j] = b.lineOut[j];
+
+        alignas (32) Vector delayed[maxRunSamples];
+        takeInput (preDelayRing, channels, first, count, delayed);
+        runNetwork (b, here, first, count, outputs, delayed, settings.crossOn);
+        shapeOutput (settings, b, echoRing, channels, first, count, outputs, peak);
+
+        for (int j = 0; j < numLines; ++j)
+            b.lineOut[j] = outputs.row[count][j];
+
+        return true;
+    }
 }
 
 //==============================================================================
@@ -343,6 +487,9 @@ void ReverbEngine::loadBlockState (BlockState& b) noexcept
     for (int k = 0; k < numLines; ++k)
         b.stageCoefficient[k] = Vector { allpassStages[0][k].coefficient, allpassStages[1][k].coefficient };
 
+    for (int g = 0; g < numLines / 2; ++g)
+        join (b.groupCoefficient[g], b.stageCoefficient[groupFirst (g)], b.stageCoefficient[groupFirst (g) + 2]);
+
     for (int j = 0; j < numLines; ++j)
     {
         const auto& line = lines[j];
@@ -462,70 +609,88 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
         StretchSlots here;
         here.startAt<scheduledRows<linesInRange>> (b.rings, start);
         const auto* const lineSlots = here.slot[RingSchedule::lineRow];
+        const BlockChannels channels { inLeft + start, inRight + start, outLeft + start, outRight + start };
 
-        for (int s = 0; s < end - start; ++s)
+        for (int first = 0; first < end - start;)
         {
-            const auto i = start + s;
-            const auto x = usableInput (inLeft[i], inRight[i]);
-            const auto delayed = preDelay (preDelayRing, x);
+            const auto count = std::min (end - start - first, maxRunSamples);
 
-            static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
-            Vector acc {};
-
-            if constexpr (pairedLines)
+            if constexpr (pairedLines && linesInRange)
             {
-                Quad diffusedPairs[numLines / 2], mixedPairs[numLines / 2];
-
-               #pragma GCC unroll 4
-                for (int k = 0; k < numLines; k += 2)
-                    diffuseLinePair (here, b.stageCoefficient, k, s, b.lineOut, b.diffused, diffusedPairs[k / 2]);
-
-                mixLinePairs (diffusedPairs, mixedPairs, settings.crossOn);
-
-                Quad delayedTwice;
-                join (delayedTwice, delayed, delayed);
-
-               #pragma GCC unroll 4
-                for (int j = 0; j < numLines; j += 2)
+                if (renderRunInPasses (settings, b, here, preDelayRing, echoRing, channels, first, count, peak))
                 {
-                    Quad feed, out;
-                    dampLinePair (b.runs, j, mixedPairs[j / 2], delayedTwice, feed);
-
-                    if constexpr (linesInRange)
-                        tickLinePair (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), lineSlots[j + 1] + 2 * static_cast<size_t> (s), feed, out);
-                    else
-                        join (out, lines[j].processSample (firstOf (feed)).v, lines[j + 1].processSample (secondOf (feed)).v);
-
-                    storeQuad (b.lineOut + j, out);
-                    acc += firstOf (out);
-                    acc += secondOf (out);
-                }
-            }
-            else
-            {
-               #pragma GCC unroll 8
-                for (int k = 0; k < numLines; ++k)
-                    diffuseLine (here, b.stageCoefficient, k, s, b.lineOut, b.diffused);
-
-                alignas (32) Vector mixed[numLines];
-                mix (b.diffused, mixed, settings.crossOn);
-
-                for (int j = 0; j < numLines; ++j)
-                {
-                    const auto feed = dampLine (b.runs, j, mixed[j], delayed);
-
-                    if constexpr (linesInRange)
-                        b.lineOut[j] = tickLine (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), feed);
-                    else
-                        b.lineOut[j] = lines[j].processSample (feed).v;
-
-                    acc += b.lineOut[j];
+                    first += count;
+                    continue;
                 }
             }
 
-            const auto w = bandPass (b.highCutState, b.lowCutState, settings, acc);
-            const auto t = BlockSteps::echo (echoRing, settings, w);
-            output (settings, t, x, outLeft + i, outRight + i, peak);
+            for (int s = first; s < first + count; ++s)
+            {
+                const auto i = start + s;
+                const auto x = usableInput (inLeft[i], inRight[i]);
+                const auto delayed = preDelay (preDelayRing, x);
+
+                static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
+                Vector acc {};
+
+                if constexpr (pairedLines)
+                {
+                    Quad diffusedGroups[numLines / 2], mixedPairs[numLines / 2];
+
+                   #pragma GCC unroll 4
+                    for (int g = 0; g < numLines / 2; ++g)
+                        diffuseGroup (here, b.groupCoefficient, g, s, b.lineOut, diffusedGroups[g]);
+
+                    ungroup (diffusedGroups, b.diffused);
+                    mixGroups (diffusedGroups, mixedPairs, settings.crossOn);
+
+                    Quad delayedTwice;
+                    join (delayedTwice, delayed, delayed);
+
+                   #pragma GCC unroll 4
+                    for (int j = 0; j < numLines; j += 2)
+                    {
+                        Quad feed, out;
+                        dampLinePair (b.runs, j, mixedPairs[j / 2], delayedTwice, feed);
+
+                        if constexpr (linesInRange)
+                            tickLinePair (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), lineSlots[j + 1] + 2 * static_cast<size_t> (s), feed, out);
+                        else
+                            join (out, lines[j].processSample (firstOf (feed)).v, lines[j + 1].processSample (secondOf (feed)).v);
+
+                        storeQuad (b.lineOut + j, out);
+                        acc += firstOf (out);
+                        acc += secondOf (out);
+                    }
+                }
+                else
+                {
+                   #pragma GCC unroll 8
+                    for (int k = 0; k < numLines; ++k)
+                        diffuseLine (here, b.stageCoefficient, k, s, b.lineOut, b.diffused);
+
+                    alignas (32) Vector mixed[numLines];
+                    mix (b.diffused, mixed, settings.crossOn);
+
+                    for (int j = 0; j < numLines; ++j)
+                    {
+                        const auto feed = dampLine (b.runs, j, mixed[j], delayed);
+
+                        if constexpr (linesInRange)
+                            b.lineOut[j] = tickLine (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), feed);
+                        else
+                            b.lineOut[j] = lines[j].processSample (feed).v;
+
+                        acc += b.lineOut[j];
+                    }
+                }
+
+                const auto w = bandPass (b.highCutState, b.lowCutState, settings, acc);
+                const auto t = BlockSteps::echo (echoRing, settings, w);
+                output (settings, t, x, outLeft + i, outRight + i, peak);
+            }
+
+            first += count;
         }
 
         endStretch<linesInRange, pairedLines> (b.rings, end);
