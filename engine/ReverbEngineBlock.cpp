@@ -197,40 +197,54 @@ namespace
         return true;
     }
 
-    /** A run of the network's recursion: diffusion of the lines' last outputs, mix, damping and
-        decay, and the feed written into each line; the states stay in locals for the run. */
-    __attribute__ ((always_inline)) inline void runNetwork (BlockState& b, const StretchSlots& here, int first, int count,
-                                                            const LineOutputs& outputs, const Vector* delayed, bool crossOn) noexcept
+    /** A run's diffusion and mix: the lines' outputs of the sample before through the
+        diffusion rings and the Hadamard mix, into each sample's matrix outputs. */
+    __attribute__ ((always_inline)) inline void diffuseAndMix (BlockState& b, const StretchSlots& here, int first, int count,
+                                                               const LineOutputs& outputs, bool crossOn, Quad (*mixed)[numLines / 2]) noexcept
+    {
+        constexpr int groups = numLines / 2;
+        Quad coefficient[groups];
+
+        for (int g = 0; g < groups; ++g)
+            coefficient[g] = b.groupCoefficient[g];
+
+        for (int c = 0; c < count; ++c)
+        {
+            Quad diffused[groups];
+
+           #pragma GCC unroll 4
+            for (int g = 0; g < groups; ++g)
+                diffuseGroup (here, coefficient, g, first + c, outputs.row[c], diffused[g]);
+
+            if (c == count - 1)
+                ungroup (diffused, b.diffused);
+
+            mixGroups (diffused, mixed[c], crossOn);
+        }
+    }
+
+    /** A run of the network's recursion: damping and decay of each sample's matrix outputs, and
+        the feed written into each line; the states stay in locals for the run. */
+    __attribute__ ((always_inline)) inline void dampAndFeed (LineRuns& runs, const StretchSlots& here, int first, int count,
+                                                             const Quad (*mixed)[numLines / 2], const Vector* delayed) noexcept
     {
         constexpr int pairs = numLines / 2;
-        Quad coefficient[pairs], highDamp[pairs], lowDamp[pairs], highDampCoeff[pairs], lowDampCoeff[pairs], decay[pairs];
+        Quad highDamp[pairs], lowDamp[pairs], highDampCoeff[pairs], lowDampCoeff[pairs], decay[pairs];
 
         for (int p = 0; p < pairs; ++p)
         {
-            coefficient[p] = b.groupCoefficient[p];
-            loadQuad (highDamp[p], b.runs.highDamp + 2 * p);
-            loadQuad (lowDamp[p], b.runs.lowDamp + 2 * p);
-            loadQuad (highDampCoeff[p], b.runs.highDampCoeff + 2 * p);
-            loadQuad (lowDampCoeff[p], b.runs.lowDampCoeff + 2 * p);
-            loadQuad (decay[p], b.runs.decay + 2 * p);
+            loadQuad (highDamp[p], runs.highDamp + 2 * p);
+            loadQuad (lowDamp[p], runs.lowDamp + 2 * p);
+            loadQuad (highDampCoeff[p], runs.highDampCoeff + 2 * p);
+            loadQuad (lowDampCoeff[p], runs.lowDampCoeff + 2 * p);
+            loadQuad (decay[p], runs.decay + 2 * p);
         }
 
         const auto* const lineSlots = here.slot[RingSchedule::lineRow];
 
         for (int c = 0; c < count; ++c)
         {
-            const auto s = first + c;
-            Quad diffused[pairs], mixed[pairs];
-
-           #pragma GCC unroll 4
-            for (int g = 0; g < pairs; ++g)
-                diffuseGroup (here, coefficient, g, s, outputs.row[c], diffused[g]);
-
-            if (c == count - 1)
-                ungroup (diffused, b.diffused);
-
-            mixGroups (diffused, mixed, crossOn);
-
+            const auto s = static_cast<size_t> (first + c);
             Quad delayedTwice;
             join (delayedTwice, delayed[c], delayed[c]);
 
@@ -238,15 +252,15 @@ namespace
             for (int p = 0; p < pairs; ++p)
             {
                 Quad feed;
-                dampPair (highDamp[p], lowDamp[p], highDampCoeff[p], lowDampCoeff[p], decay[p], mixed[p], delayedTwice, feed);
-                writeLinePair (lineSlots[2 * p] + 2 * static_cast<size_t> (s), lineSlots[2 * p + 1] + 2 * static_cast<size_t> (s), feed);
+                dampPair (highDamp[p], lowDamp[p], highDampCoeff[p], lowDampCoeff[p], decay[p], mixed[c][p], delayedTwice, feed);
+                writeLinePair (lineSlots[2 * p] + 2 * s, lineSlots[2 * p + 1] + 2 * s, feed);
             }
         }
 
         for (int p = 0; p < pairs; ++p)
         {
-            storeQuad (b.runs.highDamp + 2 * p, highDamp[p]);
-            storeQuad (b.runs.lowDamp + 2 * p, lowDamp[p]);
+            storeQuad (runs.highDamp + 2 * p, highDamp[p]);
+            storeQuad (runs.lowDamp + 2 * p, lowDamp[p]);
         }
     }
 
@@ -295,7 +309,9 @@ namespace
 
         alignas (32) Vector delayed[maxRunSamples];
         takeInput (preDelayRing, channels, first, count, delayed);
-        runNetwork (b, here, first, count, outputs, delayed, settings.crossOn);
+        Quad mixed[maxRunSamples][numLines / 2];
+        diffuseAndMix (b, here, first, count, outputs, settings.crossOn, mixed);
+        dampAndFeed (b.runs, here, first, count, mixed, delayed);
         shapeOutput (settings, b, echoRing, channels, first, count, outputs, peak);
 
         for (int j = 0; j < numLines; ++j)
