@@ -305,10 +305,10 @@ namespace BlockSteps
     /** The feed of lines j and j + 1 at their write heads. */
     __attribute__ ((always_inline)) inline void writeLinePair (double* slotA, double* slotB, const Quad& feed) noexcept
     {
-        slotA[0] = feed[0];
-        slotA[1] = feed[1];
-        slotB[0] = feed[2];
-        slotB[1] = feed[3];
+        const Vector first = __builtin_shufflevector (feed, feed, 0, 1);
+        const Vector second = __builtin_shufflevector (feed, feed, 2, 3);
+        std::memcpy (slotA, &first, sizeof (first));
+        std::memcpy (slotB, &second, sizeof (second));
     }
 
     /** Line tick of lines j and j + 1, for a block in which every read head stays within one

@@ -98,7 +98,7 @@ namespace LaneVectors
     // Built in registers: two narrow stores read back as one wide load would stall the pipeline.
     inline void join (Quad& q, Vector first, Vector second) noexcept
     {
-        q = Quad { first[0], first[1], second[0], second[1] };
+        q = __builtin_shufflevector (first, second, 0, 1, 2, 3);
     }
 
     // Lane by lane, which the compiler folds into one widening instruction where it has one.
