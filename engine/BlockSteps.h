@@ -420,21 +420,33 @@ namespace BlockSteps
     inline bool readsClearOfWrites (const LineRuns& runs, const double* const* written, int count) noexcept
     {
         const auto samples = static_cast<double> (count);
-        bool clear = true;
+        const Quad zero {}, one { 1.0, 1.0, 1.0, 1.0 }, slack { 4.0, 4.0, 4.0, 4.0 };
+        const Quad run { samples, samples, samples, samples };
+        QuadMask reaches {};
 
-        for (int j = 0; j < numLines; ++j)
+        for (int j = 0; j < numLines; j += 2)
         {
-            const auto writeFrame = static_cast<double> ((written[j] - runs.frames[j]) / 2);
-            auto gap = broadcast (writeFrame) - runs.readPosition[j];
-            gap = subtractWhere (gap < broadcast (0.0), gap, runs.negativeLength[j]);
-            const auto swing = (magnitude (runs.lfoSin[j]) + magnitude (runs.lfoCos[j])) * modulationDepthFrames;
-            const auto margin = magnitude (runs.pitchRatio[j] - broadcast (1.0)) * samples + swing + broadcast (4.0);
-            const auto nearest = gap - margin;
-            const auto farthest = gap + margin - runs.length[j];
-            clear = clear && nearest[0] > samples && nearest[1] > samples && farthest[0] < 0.0 && farthest[1] < 0.0;
+            const auto writeA = static_cast<double> ((written[j] - runs.frames[j]) / 2);
+            const auto writeB = static_cast<double> ((written[j + 1] - runs.frames[j + 1]) / 2);
+            Quad readPosition, lfoSin, lfoCos, pitchRatio, length, negativeLength;
+            loadQuad (readPosition, runs.readPosition + j);
+            loadQuad (lfoSin, runs.lfoSin + j);
+            loadQuad (lfoCos, runs.lfoCos + j);
+            loadQuad (pitchRatio, runs.pitchRatio + j);
+            loadQuad (length, runs.length + j);
+            loadQuad (negativeLength, runs.negativeLength + j);
+
+            auto gap = Quad { writeA, writeA, writeB, writeB } - readPosition;
+            subtractWhere (gap, gap < zero, negativeLength);
+            auto drift = pitchRatio - one;
+            takeMagnitude (drift);
+            takeMagnitude (lfoSin);
+            takeMagnitude (lfoCos);
+            const auto margin = drift * run + (lfoSin + lfoCos) * modulationDepthFrames + slack;
+            reaches |= (gap - margin <= run) | (gap + margin >= length);
         }
 
-        return clear;
+        return ! anyLane (reaches);
     }
 
     /** A fraction this close to 1 might make p + 1 round up past the frame after p's (which the
@@ -458,7 +470,7 @@ namespace BlockSteps
             loadQuad (readPosition[p], runs.readPosition + j + 2 * p);
         }
 
-        QuadMask beyond {};
+        Quad largest {};
 
         for (int s = 0; s < count; ++s)
         {
@@ -485,7 +497,7 @@ namespace BlockSteps
                 widen (truncated, whole);
                 const auto fraction = position - truncated;
                 heads.fraction[s][k / 2] = fraction;
-                beyond |= fraction > largestFraction;
+                raise (largest, fraction);
                 const QuadIndices offset = whole + whole;
                 std::memcpy (heads.frameOffset[s][k / 2], &offset, sizeof (offset));
 
@@ -501,7 +513,7 @@ namespace BlockSteps
             storeQuad (heads.readPosition + j + 2 * p, readPosition[p]);
         }
 
-        return ! anyLane (beyond);
+        return ! anyLane (largest > largestFraction);
     }
 
     /** The modulated reads of lines j and j + 1 with linear interpolation at sample s's read

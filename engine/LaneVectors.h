@@ -133,6 +133,18 @@ namespace LaneVectors
        #endif
     }
 
+    /** |q| per lane: the sign bits cleared. */
+    inline void takeMagnitude (Quad& q) noexcept
+    {
+        q = reinterpret_cast<Quad> (reinterpret_cast<QuadMask> (q) & ~reinterpret_cast<QuadMask> (Quad { -0.0, -0.0, -0.0, -0.0 }));
+    }
+
+    /** Raises each lane of `running` to the candidate's where that is larger. */
+    inline void raise (Quad& running, const Quad& candidate) noexcept
+    {
+        running = candidate > running ? candidate : running;
+    }
+
     inline bool anyLane (const LaneMask& m) noexcept
     {
        #if defined (__SSE2__)
