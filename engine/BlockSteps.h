@@ -311,33 +311,66 @@ namespace BlockSteps
         std::memcpy (slotB, &second, sizeof (second));
     }
 
+    /** The read heads of lines j and j + 1 as quads: their LFOs, positions and settings. */
+    struct HeadPair
+    {
+        Quad lfoSin, lfoCos, stepCos, stepSin, readPosition, pitchRatio, length, negativeLength;
+
+        HeadPair (const LineRuns& runs, int j) noexcept
+        {
+            loadQuad (lfoSin, runs.lfoSin + j);
+            loadQuad (lfoCos, runs.lfoCos + j);
+            loadQuad (stepCos, runs.stepCos + j);
+            loadQuad (stepSin, runs.stepSin + j);
+            loadQuad (readPosition, runs.readPosition + j);
+            loadQuad (pitchRatio, runs.pitchRatio + j);
+            loadQuad (length, runs.length + j);
+            loadQuad (negativeLength, runs.negativeLength + j);
+        }
+    };
+
+    /** LFO step of two lines: sine and cosine turned by one sample's phase step. */
+    __attribute__ ((always_inline)) inline void stepLfo (Quad& lfoSin, Quad& lfoCos, const Quad& stepCos, const Quad& stepSin) noexcept
+    {
+        const auto newSin = lfoSin * stepCos + lfoCos * stepSin;
+        lfoCos = lfoCos * stepCos - lfoSin * stepSin;
+        lfoSin = newSin;
+    }
+
+    /** The modulated read position of two lines, folded into their rings. Within one fold,
+        adding before subtracting gives the wrap's result bit for bit. */
+    __attribute__ ((always_inline)) inline void modulatedPosition (Quad& position, const Quad& readPosition, const Quad& lfoSin,
+                                                                   const Quad& length, const Quad& negativeLength) noexcept
+    {
+        const Quad zero {};
+        position = readPosition + lfoSin * modulationDepthFrames;
+        subtractWhere (position, position < zero, negativeLength);
+        subtractWhere (position, position >= length, length);
+    }
+
+    /** Read-head advance of two lines by the pitch ratio, folded into their rings. */
+    __attribute__ ((always_inline)) inline void advanceReadHead (Quad& readPosition, const Quad& pitchRatio, const Quad& length) noexcept
+    {
+        readPosition += pitchRatio;
+        subtractWhere (readPosition, readPosition >= length, length);
+    }
+
     /** Line tick of lines j and j + 1, for a block in which every read head stays within one
         fold of its ring: LFO step, modulated read with linear interpolation, read-head
         advance, and the feed written at the write head. */
     __attribute__ ((always_inline)) inline void tickLinePair (LineRuns& runs, int j, double* slotA, double* slotB,
                                                               const Quad& feed, Quad& out) noexcept
     {
-        const Quad zero {};
         const QuadIndices laneOffset { 0, 1, 0, 1 };
+        HeadPair head (runs, j);
+        const auto& length = head.length;
 
-        Quad lfoSin, lfoCos, stepCos, stepSin, readPosition, pitchRatio, length, negativeLength;
-        loadQuad (lfoSin, runs.lfoSin + j);
-        loadQuad (lfoCos, runs.lfoCos + j);
-        loadQuad (stepCos, runs.stepCos + j);
-        loadQuad (stepSin, runs.stepSin + j);
-        loadQuad (readPosition, runs.readPosition + j);
-        loadQuad (pitchRatio, runs.pitchRatio + j);
-        loadQuad (length, runs.length + j);
-        loadQuad (negativeLength, runs.negativeLength + j);
+        stepLfo (head.lfoSin, head.lfoCos, head.stepCos, head.stepSin);
+        storeQuad (runs.lfoSin + j, head.lfoSin);
+        storeQuad (runs.lfoCos + j, head.lfoCos);
 
-        const auto newSin = lfoSin * stepCos + lfoCos * stepSin;
-        storeQuad (runs.lfoCos + j, lfoCos * stepCos - lfoSin * stepSin);
-        storeQuad (runs.lfoSin + j, newSin);
-
-        // Within one fold, adding before subtracting gives the wrap's result bit for bit.
-        auto position = readPosition + newSin * modulationDepthFrames;
-        subtractWhere (position, position < zero, negativeLength);
-        subtractWhere (position, position >= length, length);
+        Quad position;
+        modulatedPosition (position, head.readPosition, head.lfoSin, length, head.negativeLength);
         const auto whole = __builtin_convertvector (position, QuadIndices);
         Quad truncated;
         widen (truncated, whole);
@@ -371,172 +404,9 @@ namespace BlockSteps
 
         out = (1.0 - fraction) * earlier + fraction * later;
 
-        readPosition += pitchRatio;
-        subtractWhere (readPosition, readPosition >= length, length);
-        storeQuad (runs.readPosition + j, readPosition);
+        advanceReadHead (head.readPosition, head.pitchRatio, length);
+        storeQuad (runs.readPosition + j, head.readPosition);
         writeLinePair (slotA, slotB, feed);
-    }
-
-    //==============================================================================
-    // A run of samples in passes: while no read head of the run can reach a frame that the run
-    // writes, the lines' reads for the whole run come first, then the network's recursion, then
-    // the output; each pass keeps its few states in registers.
-
-    /** The most samples in one run: its scratch rows stay in the first-level cache. */
-    constexpr int maxRunSamples = 64;
-
-    /** The lines' outputs over a run, in line order: row 0 holds the sample before the run's,
-        row s + 1 those of the run's sample s. */
-    struct LineOutputs
-    {
-        alignas (32) Vector row[maxRunSamples + 1][numLines];
-    };
-
-    /** Where the lines read during a run: per sample and pair of lines, the offset in doubles
-        of each lane's frame and the fractions towards the frame after; and the read heads'
-        state after the run. */
-    struct ReadHeads
-    {
-        alignas (32) Quad fraction[maxRunSamples][numLines / 2];
-        alignas (16) int32_t frameOffset[maxRunSamples][numLines / 2][4];
-        alignas (32) Vector lfoSin[numLines], lfoCos[numLines], readPosition[numLines];
-
-        /** Hands the heads' state after the run to the lines. */
-        void commit (LineRuns& runs) const noexcept
-        {
-            for (int j = 0; j < numLines; ++j)
-            {
-                runs.lfoSin[j] = lfoSin[j];
-                runs.lfoCos[j] = lfoCos[j];
-                runs.readPosition[j] = readPosition[j];
-            }
-        }
-    };
-
-    /** True when no read head of the next `count` samples can reach a frame written within
-        them: with its modulation (bounded by the LFO's amplitude) and its drift at the pitch
-        ratio, each read position stays more than `count` frames behind its write head and does
-        not come round to it from the other side. `written` is each line's write slot. */
-    inline bool readsClearOfWrites (const LineRuns& runs, const double* const* written, int count) noexcept
-    {
-        const auto samples = static_cast<double> (count);
-        const Quad zero {}, one { 1.0, 1.0, 1.0, 1.0 }, slack { 4.0, 4.0, 4.0, 4.0 };
-        const Quad run { samples, samples, samples, samples };
-        QuadMask reaches {};
-
-        for (int j = 0; j < numLines; j += 2)
-        {
-            const auto writeA = static_cast<double> ((written[j] - runs.frames[j]) / 2);
-            const auto writeB = static_cast<double> ((written[j + 1] - runs.frames[j + 1]) / 2);
-            Quad readPosition, lfoSin, lfoCos, pitchRatio, length, negativeLength;
-            loadQuad (readPosition, runs.readPosition + j);
-            loadQuad (lfoSin, runs.lfoSin + j);
-            loadQuad (lfoCos, runs.lfoCos + j);
-            loadQuad (pitchRatio, runs.pitchRatio + j);
-            loadQuad (length, runs.length + j);
-            loadQuad (negativeLength, runs.negativeLength + j);
-
-            auto gap = Quad { writeA, writeA, writeB, writeB } - readPosition;
-            subtractWhere (gap, gap < zero, negativeLength);
-            auto drift = pitchRatio - one;
-            takeMagnitude (drift);
-            takeMagnitude (lfoSin);
-            takeMagnitude (lfoCos);
-            const auto margin = drift * run + (lfoSin + lfoCos) * modulationDepthFrames + slack;
-            reaches |= (gap - margin <= run) | (gap + margin >= length);
-        }
-
-        return ! anyLane (reaches);
-    }
-
-    /** A fraction this close to 1 might make p + 1 round up past the frame after p's (which the
-        run's reads take as the second point); such a run goes sample by sample instead. */
-    constexpr double largestQuickFraction = 1.0 - 0x1p-20;
-
-    /** The read heads of `count` samples for `pairs` pairs of lines from line j, side by side so
-        that their chains overlap: LFO step, modulated position, its frame and fraction, and the
-        read-head advance. False when a fraction lies beyond largestQuickFraction. */
-    template <int pairs>
-    __attribute__ ((always_inline)) inline bool placeReadHeads (const LineRuns& runs, int j, int count, ReadHeads& heads) noexcept
-    {
-        const Quad zero {};
-        const Quad largestFraction { largestQuickFraction, largestQuickFraction, largestQuickFraction, largestQuickFraction };
-        Quad lfoSin[pairs], lfoCos[pairs], readPosition[pairs];
-
-        for (int p = 0; p < pairs; ++p)
-        {
-            loadQuad (lfoSin[p], runs.lfoSin + j + 2 * p);
-            loadQuad (lfoCos[p], runs.lfoCos + j + 2 * p);
-            loadQuad (readPosition[p], runs.readPosition + j + 2 * p);
-        }
-
-        Quad largest {};
-
-        for (int s = 0; s < count; ++s)
-        {
-           #pragma GCC unroll 4
-            for (int p = 0; p < pairs; ++p)
-            {
-                const auto k = j + 2 * p;
-                Quad stepCos, stepSin, pitchRatio, length, negativeLength;
-                loadQuad (stepCos, runs.stepCos + k);
-                loadQuad (stepSin, runs.stepSin + k);
-                loadQuad (pitchRatio, runs.pitchRatio + k);
-                loadQuad (length, runs.length + k);
-                loadQuad (negativeLength, runs.negativeLength + k);
-
-                const auto newSin = lfoSin[p] * stepCos + lfoCos[p] * stepSin;
-                lfoCos[p] = lfoCos[p] * stepCos - lfoSin[p] * stepSin;
-                lfoSin[p] = newSin;
-
-                auto position = readPosition[p] + newSin * modulationDepthFrames;
-                subtractWhere (position, position < zero, negativeLength);
-                subtractWhere (position, position >= length, length);
-                const auto whole = __builtin_convertvector (position, QuadIndices);
-                Quad truncated;
-                widen (truncated, whole);
-                const auto fraction = position - truncated;
-                heads.fraction[s][k / 2] = fraction;
-                raise (largest, fraction);
-                const QuadIndices offset = whole + whole;
-                std::memcpy (heads.frameOffset[s][k / 2], &offset, sizeof (offset));
-
-                readPosition[p] += pitchRatio;
-                subtractWhere (readPosition[p], readPosition[p] >= length, length);
-            }
-        }
-
-        for (int p = 0; p < pairs; ++p)
-        {
-            storeQuad (heads.lfoSin + j + 2 * p, lfoSin[p]);
-            storeQuad (heads.lfoCos + j + 2 * p, lfoCos[p]);
-            storeQuad (heads.readPosition + j + 2 * p, readPosition[p]);
-        }
-
-        return ! anyLane (largest > largestFraction);
-    }
-
-    /** The modulated reads of lines j and j + 1 with linear interpolation at sample s's read
-        heads: each lane's frame and the one after come in one load. */
-    __attribute__ ((always_inline)) inline void readLinePair (const LineRuns& runs, int j, int s, const ReadHeads& heads, Quad& out) noexcept
-    {
-        using Lanes = int64_t __attribute__ ((vector_size (32)));
-        const auto* const a = runs.frames[j];
-        const auto* const b = runs.frames[j + 1];
-        const auto* const offset = heads.frameOffset[s][j / 2];
-        Quad aLeft, aRight, bLeft, bRight;
-        std::memcpy (&aLeft, a + offset[0], sizeof (Quad));
-        std::memcpy (&aRight, a + offset[1], sizeof (Quad));
-        std::memcpy (&bLeft, b + offset[2], sizeof (Quad));
-        std::memcpy (&bRight, b + offset[3], sizeof (Quad));
-
-        // Each lane from its own frame: {left, right} of p's frame, then of the frame after.
-        const auto aFrames = __builtin_shuffle (aLeft, aRight, Lanes { 0, 5, 2, 7 });
-        const auto bFrames = __builtin_shuffle (bLeft, bRight, Lanes { 0, 5, 2, 7 });
-        const auto earlier = __builtin_shuffle (aFrames, bFrames, Lanes { 0, 1, 4, 5 });
-        const auto later = __builtin_shuffle (aFrames, bFrames, Lanes { 2, 3, 6, 7 });
-        const auto& fraction = heads.fraction[s][j / 2];
-        out = (1.0 - fraction) * earlier + fraction * later;
     }
 
     /** Line tick of line j alone. */

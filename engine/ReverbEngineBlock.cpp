@@ -3,6 +3,7 @@
 
 #include "engine/BlockSteps.h"
 #include "engine/ReverbEngine.h"
+#include "engine/RunPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,166 +159,6 @@ namespace
                 storeLanes (r.origin[row] + 4 * half, origin + bytes);
             }
         }
-    }
-
-    /** A run's input: each sample widened, bounded and pre-delayed for the network. */
-    __attribute__ ((always_inline)) inline void takeInput (FrameRing& preDelayRing, const BlockChannels& channels, int first, int count, Vector* delayed) noexcept
-    {
-        for (int c = 0; c < count; ++c)
-        {
-            const auto i = first + c;
-            delayed[c] = preDelay (preDelayRing, usableInput (channels.inLeft[i], channels.inRight[i]));
-        }
-    }
-
-    /** A run's line reads, all placed beforehand; false (with nothing changed) when a read needs
-        the sample-by-sample tick. */
-    __attribute__ ((always_inline)) inline bool readLines (LineRuns& runs, int count, LineOutputs& outputs) noexcept
-    {
-        ReadHeads heads;
-        const auto firstHalf = placeReadHeads<2> (runs, 0, count, heads);
-        const auto secondHalf = placeReadHeads<2> (runs, 4, count, heads);
-
-        if (! (firstHalf && secondHalf))
-            return false;
-
-        heads.commit (runs);
-
-        for (int c = 0; c < count; ++c)
-        {
-           #pragma GCC unroll 4
-            for (int j = 0; j < numLines; j += 2)
-            {
-                Quad out;
-                readLinePair (runs, j, c, heads, out);
-                storeQuad (outputs.row[c + 1] + j, out);
-            }
-        }
-
-        return true;
-    }
-
-    /** A run's diffusion and mix: the lines' outputs of the sample before through the
-        diffusion rings and the Hadamard mix, into each sample's matrix outputs. */
-    __attribute__ ((always_inline)) inline void diffuseAndMix (BlockState& b, const StretchSlots& here, int first, int count,
-                                                               const LineOutputs& outputs, bool crossOn, Quad (*mixed)[numLines / 2]) noexcept
-    {
-        constexpr int groups = numLines / 2;
-        Quad coefficient[groups];
-
-        for (int g = 0; g < groups; ++g)
-            coefficient[g] = b.groupCoefficient[g];
-
-        for (int c = 0; c < count; ++c)
-        {
-            Quad diffused[groups];
-
-           #pragma GCC unroll 4
-            for (int g = 0; g < groups; ++g)
-                diffuseGroup (here, coefficient, g, first + c, outputs.row[c], diffused[g]);
-
-            if (c == count - 1)
-                ungroup (diffused, b.diffused);
-
-            mixGroups (diffused, mixed[c], crossOn);
-        }
-    }
-
-    /** A run of the network's recursion: damping and decay of each sample's matrix outputs, and
-        the feed written into each line; the states stay in locals for the run. */
-    __attribute__ ((always_inline)) inline void dampAndFeed (LineRuns& runs, const StretchSlots& here, int first, int count,
-                                                             const Quad (*mixed)[numLines / 2], const Vector* delayed) noexcept
-    {
-        constexpr int pairs = numLines / 2;
-        Quad highDamp[pairs], lowDamp[pairs], highDampCoeff[pairs], lowDampCoeff[pairs], decay[pairs];
-
-        for (int p = 0; p < pairs; ++p)
-        {
-            loadQuad (highDamp[p], runs.highDamp + 2 * p);
-            loadQuad (lowDamp[p], runs.lowDamp + 2 * p);
-            loadQuad (highDampCoeff[p], runs.highDampCoeff + 2 * p);
-            loadQuad (lowDampCoeff[p], runs.lowDampCoeff + 2 * p);
-            loadQuad (decay[p], runs.decay + 2 * p);
-        }
-
-        const auto* const lineSlots = here.slot[RingSchedule::lineRow];
-
-        for (int c = 0; c < count; ++c)
-        {
-            const auto s = static_cast<size_t> (first + c);
-            Quad delayedTwice;
-            join (delayedTwice, delayed[c], delayed[c]);
-
-           #pragma GCC unroll 4
-            for (int p = 0; p < pairs; ++p)
-            {
-                Quad feed;
-                dampPair (highDamp[p], lowDamp[p], highDampCoeff[p], lowDampCoeff[p], decay[p], mixed[c][p], delayedTwice, feed);
-                writeLinePair (lineSlots[2 * p] + 2 * s, lineSlots[2 * p + 1] + 2 * s, feed);
-            }
-        }
-
-        for (int p = 0; p < pairs; ++p)
-        {
-            storeQuad (runs.highDamp + 2 * p, highDamp[p]);
-            storeQuad (runs.lowDamp + 2 * p, lowDamp[p]);
-        }
-    }
-
-    /** A run's output: the lines' sum, band-pass, echo, levels and the rounded samples. */
-    __attribute__ ((always_inline)) inline void shapeOutput (const Settings& settings, BlockState& b, EchoRing& echoRing, const BlockChannels& channels,
-                                                             int first, int count, const LineOutputs& outputs, Vector& peak) noexcept
-    {
-        auto highCutState = b.highCutState, lowCutState = b.lowCutState;
-
-        for (int c = 0; c < count; ++c)
-        {
-            const auto i = first + c;
-            const auto x = usableInput (channels.inLeft[i], channels.inRight[i]);
-            Vector acc {};
-
-            for (int j = 0; j < numLines; ++j)
-                acc += outputs.row[c + 1][j];
-
-            const auto w = bandPass (highCutState, lowCutState, settings, acc);
-            const auto t = BlockSteps::echo (echoRing, settings, w);
-            output (settings, t, x, channels.outLeft + i, channels.outRight + i, peak);
-        }
-
-        b.highCutState = highCutState;
-        b.lowCutState = lowCutState;
-    }
-
-    /** Samples first to first + count of the stretch in passes (the lines' reads, the network,
-        the output), where no read reaches a frame written in the run; false, with nothing
-        done, where one might. */
-    __attribute__ ((always_inline)) inline bool renderRunInPasses (const Settings& settings, BlockState& b, const StretchSlots& here, FrameRing& preDelayRing,
-                                                                   EchoRing& echoRing, const BlockChannels& channels, int first, int count, Vector& peak) noexcept
-    {
-        const double* written[numLines];
-
-        for (int j = 0; j < numLines; ++j)
-            written[j] = here.slot[RingSchedule::lineRow][j] + 2 * static_cast<size_t> (first);
-
-        LineOutputs outputs;
-
-        if (! readsClearOfWrites (b.runs, written, count) || ! readLines (b.runs, count, outputs))
-            return false;
-
-        for (int j = 0; j < numLines; ++j)
-            outputs.row[0][j] = b.lineOut[j];
-
-        alignas (32) Vector delayed[maxRunSamples];
-        takeInput (preDelayRing, channels, first, count, delayed);
-        Quad mixed[maxRunSamples][numLines / 2];
-        diffuseAndMix (b, here, first, count, outputs, settings.crossOn, mixed);
-        dampAndFeed (b.runs, here, first, count, mixed, delayed);
-        shapeOutput (settings, b, echoRing, channels, first, count, outputs, peak);
-
-        for (int j = 0; j < numLines; ++j)
-            b.lineOut[j] = outputs.row[count][j];
-
-        return true;
     }
 }
 
@@ -627,13 +468,14 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
         const auto* const lineSlots = here.slot[RingSchedule::lineRow];
         const BlockChannels channels { inLeft + start, inRight + start, outLeft + start, outRight + start };
 
+        // Runs of the stretch go in passes where they can (AVX2, lines inline), else sample by sample.
         for (int first = 0; first < end - start;)
         {
-            const auto count = std::min (end - start - first, maxRunSamples);
+            const auto count = std::min (end - start - first, RunPasses::maxRunSamples);
 
             if constexpr (pairedLines && linesInRange)
             {
-                if (renderRunInPasses (settings, b, here, preDelayRing, echoRing, channels, first, count, peak))
+                if (RunPasses::render (settings, b, here, preDelayRing, echoRing, channels, first, count, peak))
                 {
                     first += count;
                     continue;
