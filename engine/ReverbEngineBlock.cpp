@@ -475,7 +475,7 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
 
             if constexpr (pairedLines && linesInRange)
             {
-                if (RunPasses::render (settings, b, here, preDelayRing, echoRing, channels, first, count, peak))
+                if (count >= RunPasses::minRunSamples && RunPasses::render (settings, b, here, preDelayRing, echoRing, channels, first, count, peak))
                 {
                     first += count;
                     continue;

@@ -19,6 +19,9 @@ namespace RunPasses
     /** The most samples in one run: its scratch rows stay in the first-level cache. */
     constexpr int maxRunSamples = 64;
 
+    /** Shorter runs go sample by sample: setting up the passes would cost more than they save. */
+    constexpr int minRunSamples = 8;
+
     /** The lines' outputs over a run, in line order: row 0 holds the sample before the run's,
         row s + 1 those of the run's sample s. */
     struct LineOutputs
