@@ -62,6 +62,9 @@ namespace BlockSteps
     {
         static constexpr int lineRow = 2;
 
+        /** The rows a pass moves on: the diffusion rings, the lines. */
+        static constexpr int diffusionRows = 2, allRows = 3;
+
         double* base[3][numLines];
         alignas (32) int64_t origin[3][numLines];
         alignas (32) int32_t nextEvent[3][numLines];
@@ -74,6 +77,96 @@ namespace BlockSteps
         {
             return reinterpret_cast<double*> (origin[row][k] + i * step (row));
         }
+
+        /** The sample at which a stretch of rows [firstRow, lastRow) from here ends: `limit` or
+            the soonest event. */
+        template <int firstRow, int lastRow>
+        __attribute__ ((always_inline)) int stretchEnd (int limit) const noexcept
+        {
+            Counts soonest, other;
+            loadLanes (soonest, nextEvent[firstRow]);
+
+            for (int row = firstRow + 1; row < lastRow; ++row)
+            {
+                loadLanes (other, nextEvent[row]);
+                minimum (soonest, other);
+            }
+
+            const auto event = smallest (soonest);
+            return event < limit ? event : limit;
+        }
+
+        /** Moves on the rings of rows [firstRow, lastRow) whose event falls at sample `end`; the
+            wide form is for the AVX2 loop. */
+        template <int firstRow, int lastRow, bool wide>
+        __attribute__ ((always_inline)) void endStretch (int end) noexcept
+        {
+            uint32_t events = 0;
+
+            for (int row = firstRow; row < lastRow; ++row)
+            {
+                Counts next;
+                loadLanes (next, nextEvent[row]);
+                events |= laneBits<wide> (next == end) << (numLines * row);
+            }
+
+            if (events != 0)
+                handleEvents (events, end);
+        }
+
+        /** Makes rows [0, lastRow) count from the next block's first sample. */
+        template <int lastRow>
+        __attribute__ ((always_inline)) void rebase (int numSamples) noexcept
+        {
+            for (int row = 0; row < lastRow; ++row)
+            {
+                Counts next;
+                loadLanes (next, nextEvent[row]);
+                storeLanes (nextEvent[row], next - numSamples);
+
+                const auto bytes = static_cast<int64_t> (numSamples) * step (row);
+
+                for (int half = 0; half < 2; ++half)
+                {
+                    FourAddresses at;
+                    loadLanes (at, origin[row] + 4 * half);
+                    storeLanes (origin[row] + 4 * half, at + bytes);
+                }
+            }
+        }
+
+        static void copyFirstFramePastRing (double* frames, int32_t frameCount) noexcept
+        {
+            frames[2 * static_cast<size_t> (frameCount)] = frames[0];
+            frames[2 * static_cast<size_t> (frameCount) + 1] = frames[1];
+        }
+
+    private:
+        /** A ring whose event falls at sample `end`: a diffusion ring or a line that wrapped
+            starts again at its first slot (a line then ends its next stretch after writing frame
+            0); a line that has just written its frame 0 brings the frame's copy past the ring up
+            to date. */
+        __attribute__ ((always_inline)) void handleEvents (uint32_t events, int end) noexcept
+        {
+            for (; events != 0; events &= events - 1)
+            {
+                const auto bit = __builtin_ctz (events);
+                const auto row = bit / numLines, k = bit % numLines;
+                const auto start = reinterpret_cast<int64_t> (base[row][k]);
+                const auto frames = length[row][k];
+
+                if (row == lineRow && slotAt (row, k, end) != base[row][k] + 2 * static_cast<size_t> (frames))
+                {
+                    copyFirstFramePastRing (base[row][k], frames);
+                    nextEvent[row][k] = end + frames - 1;
+                }
+                else
+                {
+                    origin[row][k] = start - static_cast<int64_t> (end) * step (row);
+                    nextEvent[row][k] = row == lineRow ? end + 1 : end + frames;
+                }
+            }
+        }
     };
 
     /** Each scheduled ring's slot at a stretch's first sample; the stretch's ticks address
@@ -82,10 +175,10 @@ namespace BlockSteps
     {
         alignas (32) double* slot[3][numLines];
 
-        template <int rows>
+        template <int firstRow, int lastRow>
         void startAt (const RingSchedule& r, int start) noexcept
         {
-            for (int row = 0; row < rows; ++row)
+            for (int row = firstRow; row < lastRow; ++row)
             {
                 const auto bytes = static_cast<int64_t> (start) * RingSchedule::step (row);
 
@@ -98,6 +191,23 @@ namespace BlockSteps
             }
         }
     };
+
+    /** Calls pass (slots, from, to) for each stretch of the rows [firstRow, lastRow) between
+        block samples `first` and `last`, with the slots at the stretch's first sample, and moves
+        those rows on at each stretch's end. */
+    template <int firstRow, int lastRow, bool wide, typename Pass>
+    __attribute__ ((always_inline)) inline void forEachStretch (RingSchedule& r, int first, int last, Pass&& pass) noexcept
+    {
+        for (int from = first; from < last;)
+        {
+            const auto to = r.stretchEnd<firstRow, lastRow> (last);
+            StretchSlots here;
+            here.startAt<firstRow, lastRow> (r, from);
+            pass (here, from, to);
+            r.endStretch<firstRow, lastRow, wide> (to);
+            from = to;
+        }
+    }
 
     /** The lines' running state for a block, one pair per line, each array aligned so that
         two neighbouring lines load as one quad. The tick fields are used only when no line

@@ -72,94 +72,7 @@ namespace
     /** The rings that the block's stretches schedule: the diffusion rings, and the lines
         when they run inline. */
     template <bool linesInRange>
-    constexpr int scheduledRows = linesInRange ? 3 : 2;
-
-    inline void copyFirstFramePastRing (double* frames, int32_t length) noexcept
-    {
-        frames[2 * static_cast<size_t> (length)] = frames[0];
-        frames[2 * static_cast<size_t> (length) + 1] = frames[1];
-    }
-
-    /** The sample at which the stretch from here ends: the block's end or the soonest event. */
-    template <bool linesInRange>
-    __attribute__ ((always_inline)) inline int stretchEnd (const RingSchedule& r, int numSamples) noexcept
-    {
-        Counts soonest, other;
-        loadLanes (soonest, r.nextEvent[0]);
-        loadLanes (other, r.nextEvent[1]);
-        minimum (soonest, other);
-
-        if constexpr (linesInRange)
-        {
-            loadLanes (other, r.nextEvent[RingSchedule::lineRow]);
-            minimum (soonest, other);
-        }
-
-        return std::min (numSamples, smallest (soonest));
-    }
-
-    /** A ring whose event falls at sample `end`: a diffusion ring or a line that wrapped starts
-        again at its first slot (a line then ends its next stretch after writing frame 0); a line
-        that has just written its frame 0 brings the frame's copy past the ring up to date. */
-    __attribute__ ((always_inline)) inline void handleEvents (RingSchedule& r, uint32_t events, int end) noexcept
-    {
-        for (; events != 0; events &= events - 1)
-        {
-            const auto bit = __builtin_ctz (events);
-            const auto row = bit / numLines, k = bit % numLines;
-            const auto base = reinterpret_cast<int64_t> (r.base[row][k]);
-            const auto length = r.length[row][k];
-
-            if (row == RingSchedule::lineRow && r.slotAt (row, k, end) != r.base[row][k] + 2 * static_cast<size_t> (length))
-            {
-                copyFirstFramePastRing (r.base[row][k], length);
-                r.nextEvent[row][k] = end + length - 1;
-            }
-            else
-            {
-                r.origin[row][k] = base - static_cast<int64_t> (end) * RingSchedule::step (row);
-                r.nextEvent[row][k] = row == RingSchedule::lineRow ? end + 1 : end + length;
-            }
-        }
-    }
-
-    /** Moves on the rings whose event falls at sample `end`. */
-    template <bool linesInRange, bool wide>
-    __attribute__ ((always_inline)) inline void endStretch (RingSchedule& r, int end) noexcept
-    {
-        uint32_t events = 0;
-
-        for (int row = 0; row < scheduledRows<linesInRange>; ++row)
-        {
-            Counts next;
-            loadLanes (next, r.nextEvent[row]);
-            events |= laneBits<wide> (next == end) << (numLines * row);
-        }
-
-        if (events != 0)
-            handleEvents (r, events, end);
-    }
-
-    /** Makes the schedule count from the next block's first sample. */
-    template <bool linesInRange>
-    __attribute__ ((always_inline)) inline void rebaseSchedule (RingSchedule& r, int numSamples) noexcept
-    {
-        for (int row = 0; row < scheduledRows<linesInRange>; ++row)
-        {
-            Counts next;
-            loadLanes (next, r.nextEvent[row]);
-            storeLanes (r.nextEvent[row], next - numSamples);
-
-            const auto bytes = static_cast<int64_t> (numSamples) * RingSchedule::step (row);
-
-            for (int half = 0; half < 2; ++half)
-            {
-                FourAddresses origin;
-                loadLanes (origin, r.origin[row] + 4 * half);
-                storeLanes (r.origin[row] + 4 * half, origin + bytes);
-            }
-        }
-    }
+    constexpr int scheduledRows = linesInRange ? RingSchedule::allRows : RingSchedule::diffusionRows;
 }
 
 //==============================================================================
@@ -374,7 +287,7 @@ void ReverbEngine::loadBlockState (BlockState& b) noexcept
             r.origin[row][j] = reinterpret_cast<int64_t> (b.runs.frames[j] + 2 * static_cast<size_t> (line.writeIndex));
             r.nextEvent[row][j] = line.writeIndex == 0 ? 1 : line.bufferLength - line.writeIndex;
             r.length[row][j] = line.bufferLength;
-            copyFirstFramePastRing (b.runs.frames[j], line.bufferLength);
+            RingSchedule::copyFirstFramePastRing (b.runs.frames[j], line.bufferLength);
         }
     }
 
@@ -387,7 +300,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const Settin
                                                                     int numSamples) noexcept
 {
     const auto& r = b.rings;
-    rebaseSchedule<linesInRange> (b.rings, numSamples);
+    b.rings.rebase<scheduledRows<linesInRange>> (numSamples);
 
     // The last sample's mix, worked out again rather than kept from every sample.
     alignas (32) Vector mixed[numLines];
@@ -460,31 +373,32 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
     float* const outLeft = outputs[0];
     float* const outRight = outputs[1];
 
+    const BlockChannels channels { inLeft, inRight, outLeft, outRight };
+
     for (int start = 0; start < numSamples;)
     {
-        const auto end = stretchEnd<linesInRange> (b.rings, numSamples);
-        StretchSlots here;
-        here.startAt<scheduledRows<linesInRange>> (b.rings, start);
-        const auto* const lineSlots = here.slot[RingSchedule::lineRow];
-        const BlockChannels channels { inLeft + start, inRight + start, outLeft + start, outRight + start };
+        // Runs, across the rings' wraps, go in passes where they can (AVX2, lines inline).
+        const auto runEnd = std::min (numSamples, start + RunPasses::maxRunSamples);
 
-        // Runs of the stretch go in passes where they can (AVX2, lines inline), else sample by sample.
-        for (int first = 0; first < end - start;)
+        if constexpr (pairedLines && linesInRange)
         {
-            const auto count = std::min (end - start - first, RunPasses::maxRunSamples);
-
-            if constexpr (pairedLines && linesInRange)
+            if (runEnd - start >= RunPasses::minRunSamples
+                && RunPasses::render (settings, b, preDelayRing, echoRing, channels, start, runEnd - start, peak))
             {
-                if (count >= RunPasses::minRunSamples && RunPasses::render (settings, b, here, preDelayRing, echoRing, channels, first, count, peak))
-                {
-                    first += count;
-                    continue;
-                }
+                start = runEnd;
+                continue;
             }
+        }
 
-            for (int s = first; s < first + count; ++s)
+        // Else sample by sample, in stretches in which no ring wraps.
+        forEachStretch<0, scheduledRows<linesInRange>, pairedLines> (b.rings, start, runEnd,
+                                                                     [&] (const StretchSlots& here, int from, int to) __attribute__ ((always_inline))
+        {
+            const auto* const lineSlots = here.slot[RingSchedule::lineRow];
+
+            for (int s = 0; s < to - from; ++s)
             {
-                const auto i = start + s;
+                const auto i = from + s;
                 const auto x = usableInput (inLeft[i], inRight[i]);
                 const auto delayed = preDelay (preDelayRing, x);
 
@@ -547,12 +461,9 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
                 const auto t = BlockSteps::echo (echoRing, settings, w);
                 output (settings, t, x, outLeft + i, outRight + i, peak);
             }
+        });
 
-            first += count;
-        }
-
-        endStretch<linesInRange, pairedLines> (b.rings, end);
-        start = end;
+        start = runEnd;
     }
 
     endBlock<linesInRange> (settings, b, preDelayRing, echoRing, numSamples);

@@ -16,10 +16,12 @@ namespace RunPasses
 {
     using namespace BlockSteps;
 
-    /** The most samples in one run: its scratch rows stay in the first-level cache. */
+    /** The most samples in one run (which may span the rings' wraps): its scratch rows stay in
+        the first-level cache. */
     constexpr int maxRunSamples = 64;
 
-    /** Shorter runs go sample by sample: setting up the passes would cost more than they save. */
+    /** Shorter runs (a block's last few samples) go sample by sample: setting up the passes
+        would cost more than they save. */
     constexpr int minRunSamples = 8;
 
     /** The lines' outputs over a run, in line order: row 0 holds the sample before the run's,
@@ -187,9 +189,10 @@ namespace RunPasses
     }
 
     /** A run's diffusion and mix: the lines' outputs of the sample before through the
-        diffusion rings and the Hadamard mix, into each sample's matrix outputs. */
-    __attribute__ ((always_inline)) inline void diffuseAndMix (BlockState& b, const StretchSlots& here, int first, int count,
-                                                               const LineOutputs& outputs, bool crossOn, Quad (*mixed)[numLines / 2]) noexcept
+        diffusion rings and the Hadamard mix, into each sample's matrix outputs. The run's
+        samples are first to first + count of the block, across the rings' wraps. */
+    __attribute__ ((always_inline)) inline void diffuseAndMix (BlockState& b, int first, int count, const LineOutputs& outputs,
+                                                               bool crossOn, Quad (*mixed)[numLines / 2]) noexcept
     {
         constexpr int groups = numLines / 2;
         Quad coefficient[groups];
@@ -197,27 +200,33 @@ namespace RunPasses
         for (int g = 0; g < groups; ++g)
             coefficient[g] = b.groupCoefficient[g];
 
-        for (int c = 0; c < count; ++c)
+        forEachStretch<0, RingSchedule::diffusionRows, true> (b.rings, first, first + count,
+                                                               [&] (const StretchSlots& here, int from, int to) __attribute__ ((always_inline))
         {
-            Quad diffused[groups];
+            for (int i = from; i < to; ++i)
+            {
+                const auto c = i - first;
+                Quad diffused[groups];
 
-           #pragma GCC unroll 4
-            for (int g = 0; g < groups; ++g)
-                diffuseGroup (here, coefficient, g, first + c, outputs.row[c], diffused[g]);
+               #pragma GCC unroll 4
+                for (int g = 0; g < groups; ++g)
+                    diffuseGroup (here, coefficient, g, i - from, outputs.row[c], diffused[g]);
 
-            if (c == count - 1)
-                ungroup (diffused, b.diffused);
+                if (c == count - 1)
+                    ungroup (diffused, b.diffused);
 
-            mixGroups (diffused, mixed[c], crossOn);
-        }
+                mixGroups (diffused, mixed[c], crossOn);
+            }
+        });
     }
 
     /** A run of the network's recursion: damping and decay of each sample's matrix outputs, and
         the feed written into each line; the states stay in locals for the run. */
-    __attribute__ ((always_inline)) inline void dampAndFeed (LineRuns& runs, const StretchSlots& here, int first, int count,
-                                                             const Quad (*mixed)[numLines / 2], const Vector* delayed) noexcept
+    __attribute__ ((always_inline)) inline void dampAndFeed (BlockState& b, int first, int count, const Quad (*mixed)[numLines / 2],
+                                                             const Vector* delayed) noexcept
     {
         constexpr int pairs = numLines / 2;
+        auto& runs = b.runs;
         Quad highDamp[pairs], lowDamp[pairs], highDampCoeff[pairs], lowDampCoeff[pairs], decay[pairs];
 
         for (int p = 0; p < pairs; ++p)
@@ -229,22 +238,27 @@ namespace RunPasses
             loadQuad (decay[p], runs.decay + 2 * p);
         }
 
-        const auto* const lineSlots = here.slot[RingSchedule::lineRow];
-
-        for (int c = 0; c < count; ++c)
+        forEachStretch<RingSchedule::lineRow, RingSchedule::allRows, true> (b.rings, first, first + count,
+                                                                             [&] (const StretchSlots& here, int from, int to) __attribute__ ((always_inline))
         {
-            const auto s = static_cast<size_t> (first + c);
-            Quad delayedTwice;
-            join (delayedTwice, delayed[c], delayed[c]);
+            const auto* const lineSlots = here.slot[RingSchedule::lineRow];
 
-           #pragma GCC unroll 4
-            for (int p = 0; p < pairs; ++p)
+            for (int i = from; i < to; ++i)
             {
-                Quad feed;
-                dampPair (highDamp[p], lowDamp[p], highDampCoeff[p], lowDampCoeff[p], decay[p], mixed[c][p], delayedTwice, feed);
-                writeLinePair (lineSlots[2 * p] + 2 * s, lineSlots[2 * p + 1] + 2 * s, feed);
+                const auto c = i - first;
+                const auto s = static_cast<size_t> (i - from);
+                Quad delayedTwice;
+                join (delayedTwice, delayed[c], delayed[c]);
+
+               #pragma GCC unroll 4
+                for (int p = 0; p < pairs; ++p)
+                {
+                    Quad feed;
+                    dampPair (highDamp[p], lowDamp[p], highDampCoeff[p], lowDampCoeff[p], decay[p], mixed[c][p], delayedTwice, feed);
+                    writeLinePair (lineSlots[2 * p] + 2 * s, lineSlots[2 * p + 1] + 2 * s, feed);
+                }
             }
-        }
+        });
 
         for (int p = 0; p < pairs; ++p)
         {
@@ -277,15 +291,15 @@ namespace RunPasses
         b.lowCutState = lowCutState;
     }
 
-    /** Samples first to first + count of the stretch in passes, where no read reaches a frame
+    /** Samples first to first + count of the block in passes, where no read reaches a frame
         written in the run; false, with nothing done, where one might. */
-    __attribute__ ((always_inline)) inline bool render (const Settings& settings, BlockState& b, const StretchSlots& here, FrameRing& preDelayRing,
-                                                        EchoRing& echoRing, const BlockChannels& channels, int first, int count, Vector& peak) noexcept
+    __attribute__ ((always_inline)) inline bool render (const Settings& settings, BlockState& b, FrameRing& preDelayRing, EchoRing& echoRing,
+                                                        const BlockChannels& channels, int first, int count, Vector& peak) noexcept
     {
         const double* written[numLines];
 
         for (int j = 0; j < numLines; ++j)
-            written[j] = here.slot[RingSchedule::lineRow][j] + 2 * static_cast<size_t> (first);
+            written[j] = b.rings.slotAt (RingSchedule::lineRow, j, first);
 
         LineOutputs outputs;
 
@@ -298,8 +312,8 @@ namespace RunPasses
         alignas (32) Vector delayed[maxRunSamples];
         takeInput (preDelayRing, channels, first, count, delayed);
         Quad mixed[maxRunSamples][numLines / 2];
-        diffuseAndMix (b, here, first, count, outputs, settings.crossOn, mixed);
-        dampAndFeed (b.runs, here, first, count, mixed, delayed);
+        diffuseAndMix (b, first, count, outputs, settings.crossOn, mixed);
+        dampAndFeed (b, first, count, mixed, delayed);
         shapeOutput (settings, b, echoRing, channels, first, count, outputs, peak);
 
         for (int j = 0; j < numLines; ++j)
