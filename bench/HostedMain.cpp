@@ -1,4 +1,5 @@
 #include "bench/HostedWorkload.h"
+#include "bench/JuceReverbWorkload.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +34,24 @@ namespace
         state.SetItemsProcessed (state.iterations() * blockSize);
     }
 
-    BENCHMARK (BM_Hosted)->ArgNames ({ "", "" })->ArgsProduct ({ { 44100, 48000 }, { 64, 512 } });
+    // juce::dsp::Reverb in the same executable, so that one interleaved run gives both times.
+    void BM_JuceReverb (benchmark::State& state)
+    {
+        const auto blockSize = static_cast<int> (state.range (1));
+        JuceReverbWorkload workload (static_cast<double> (state.range (0)), blockSize);
+
+        for (auto _ : state)
+        {
+            workload.processBlock();
+            benchmark::ClobberMemory();
+        }
+
+        state.SetItemsProcessed (state.iterations() * blockSize);
+    }
+
+    const std::vector<std::vector<int64_t>> ratesAndBlocks { { 44100, 48000 }, { 64, 512 } };
+    BENCHMARK (BM_Hosted)->ArgNames ({ "", "" })->ArgsProduct (ratesAndBlocks);
+    BENCHMARK (BM_JuceReverb)->ArgNames ({ "", "" })->ArgsProduct (ratesAndBlocks);
 
     //==============================================================================
     // The fixed workload for callgrind: 48 kHz, no timing loop. bench/callgrind.sh counts either

@@ -13,6 +13,7 @@ add_library(aurelith_host_juce STATIC EXCLUDE_FROM_ALL)
 target_link_libraries(aurelith_host_juce
     PRIVATE
         juce::juce_audio_processors
+        juce::juce_dsp
     PUBLIC
         aurelith_vst2_host_headers
         PkgConfig::AURELITH_SYSTEM_LIBS

@@ -37,6 +37,15 @@ namespace BlockSteps
         Vector output, held;
     };
 
+    /** The block's channels, from a stretch's first sample. */
+    struct BlockChannels
+    {
+        const float* inLeft;
+        const float* inRight;
+        float* outLeft;
+        float* outRight;
+    };
+
     struct EchoRing : FrameRing
     {
         Vector coefficients, feedback;
@@ -53,6 +62,9 @@ namespace BlockSteps
     {
         static constexpr int lineRow = 2;
 
+        /** The rows a pass moves on: the diffusion rings, the lines. */
+        static constexpr int diffusionRows = 2, allRows = 3;
+
         double* base[3][numLines];
         alignas (32) int64_t origin[3][numLines];
         alignas (32) int32_t nextEvent[3][numLines];
@@ -65,6 +77,96 @@ namespace BlockSteps
         {
             return reinterpret_cast<double*> (origin[row][k] + i * step (row));
         }
+
+        /** The sample at which a stretch of rows [firstRow, lastRow) from here ends: `limit` or
+            the soonest event. */
+        template <int firstRow, int lastRow>
+        __attribute__ ((always_inline)) int stretchEnd (int limit) const noexcept
+        {
+            Counts soonest, other;
+            loadLanes (soonest, nextEvent[firstRow]);
+
+            for (int row = firstRow + 1; row < lastRow; ++row)
+            {
+                loadLanes (other, nextEvent[row]);
+                minimum (soonest, other);
+            }
+
+            const auto event = smallest (soonest);
+            return event < limit ? event : limit;
+        }
+
+        /** Moves on the rings of rows [firstRow, lastRow) whose event falls at sample `end`; the
+            wide form is for the AVX2 loop. */
+        template <int firstRow, int lastRow, bool wide>
+        __attribute__ ((always_inline)) void endStretch (int end) noexcept
+        {
+            uint32_t events = 0;
+
+            for (int row = firstRow; row < lastRow; ++row)
+            {
+                Counts next;
+                loadLanes (next, nextEvent[row]);
+                events |= laneBits<wide> (next == end) << (numLines * row);
+            }
+
+            if (events != 0)
+                handleEvents (events, end);
+        }
+
+        /** Makes rows [0, lastRow) count from the next block's first sample. */
+        template <int lastRow>
+        __attribute__ ((always_inline)) void rebase (int numSamples) noexcept
+        {
+            for (int row = 0; row < lastRow; ++row)
+            {
+                Counts next;
+                loadLanes (next, nextEvent[row]);
+                storeLanes (nextEvent[row], next - numSamples);
+
+                const auto bytes = static_cast<int64_t> (numSamples) * step (row);
+
+                for (int half = 0; half < 2; ++half)
+                {
+                    FourAddresses at;
+                    loadLanes (at, origin[row] + 4 * half);
+                    storeLanes (origin[row] + 4 * half, at + bytes);
+                }
+            }
+        }
+
+        static void copyFirstFramePastRing (double* frames, int32_t frameCount) noexcept
+        {
+            frames[2 * static_cast<size_t> (frameCount)] = frames[0];
+            frames[2 * static_cast<size_t> (frameCount) + 1] = frames[1];
+        }
+
+    private:
+        /** A ring whose event falls at sample `end`: a diffusion ring or a line that wrapped
+            starts again at its first slot (a line then ends its next stretch after writing frame
+            0); a line that has just written its frame 0 brings the frame's copy past the ring up
+            to date. */
+        __attribute__ ((always_inline)) void handleEvents (uint32_t events, int end) noexcept
+        {
+            for (; events != 0; events &= events - 1)
+            {
+                const auto bit = __builtin_ctz (events);
+                const auto row = bit / numLines, k = bit % numLines;
+                const auto start = reinterpret_cast<int64_t> (base[row][k]);
+                const auto frames = length[row][k];
+
+                if (row == lineRow && slotAt (row, k, end) != base[row][k] + 2 * static_cast<size_t> (frames))
+                {
+                    copyFirstFramePastRing (base[row][k], frames);
+                    nextEvent[row][k] = end + frames - 1;
+                }
+                else
+                {
+                    origin[row][k] = start - static_cast<int64_t> (end) * step (row);
+                    nextEvent[row][k] = row == lineRow ? end + 1 : end + frames;
+                }
+            }
+        }
     };
 
     /** Each scheduled ring's slot at a stretch's first sample; the stretch's ticks address
@@ -73,10 +175,10 @@ namespace BlockSteps
     {
         alignas (32) double* slot[3][numLines];
 
-        template <int rows>
+        template <int firstRow, int lastRow>
         void startAt (const RingSchedule& r, int start) noexcept
         {
-            for (int row = 0; row < rows; ++row)
+            for (int row = firstRow; row < lastRow; ++row)
             {
                 const auto bytes = static_cast<int64_t> (start) * RingSchedule::step (row);
 
@@ -89,6 +191,23 @@ namespace BlockSteps
             }
         }
     };
+
+    /** Calls pass (slots, from, to) for each stretch of the rows [firstRow, lastRow) between
+        block samples `first` and `last`, with the slots at the stretch's first sample, and moves
+        those rows on at each stretch's end. */
+    template <int firstRow, int lastRow, bool wide, typename Pass>
+    __attribute__ ((always_inline)) inline void forEachStretch (RingSchedule& r, int first, int last, Pass&& pass) noexcept
+    {
+        for (int from = first; from < last;)
+        {
+            const auto to = r.stretchEnd<firstRow, lastRow> (last);
+            StretchSlots here;
+            here.startAt<firstRow, lastRow> (r, from);
+            pass (here, from, to);
+            r.endStretch<firstRow, lastRow, wide> (to);
+            from = to;
+        }
+    }
 
     /** The lines' running state for a block, one pair per line, each array aligned so that
         two neighbouring lines load as one quad. The tick fields are used only when no line
@@ -117,6 +236,7 @@ namespace BlockSteps
     {
         RingSchedule rings;
         alignas (32) Vector stageCoefficient[numLines];
+        alignas (32) Quad groupCoefficient[numLines / 2];
         LineRuns runs;
         alignas (32) Vector lineOut[numLines];
         Vector highCutState, lowCutState;
@@ -160,18 +280,23 @@ namespace BlockSteps
         return d.output;
     }
 
-    /** Diffusion, one stage per line and lane: y = float(ring - g * in), and y * g + in goes
-        back; four stages (two lines) per operation. */
-    __attribute__ ((always_inline)) inline void diffuseLinePair (const StretchSlots& r, const Vector* stageCoefficient, int k, int s,
-                                                                 const Vector* lineOut, Vector* diffused, Quad& y) noexcept
+    /** The paired loop's diffusion groups: group g holds matrix inputs groupFirst (g) and
+        groupFirst (g) + 2, so that the mix's first butterfly runs between groups, not within. */
+    constexpr int groupFirst (int g) noexcept { return (g & 1) + 4 * (g >> 1); }
+
+    /** Diffusion, one stage per matrix input and lane: y = float(ring - g * in), and y * g + in
+        goes back; the four stages of diffusion group g per operation. */
+    __attribute__ ((always_inline)) inline void diffuseGroup (const StretchSlots& r, const Quad* groupCoefficient, int g, int s,
+                                                              const Vector* lineOut, Quad& y) noexcept
     {
-        Quad coefficient, in;
-        loadQuad (coefficient, stageCoefficient + k);
-        join (in, lineOut[order[static_cast<size_t> (k)]], lineOut[order[static_cast<size_t> (k + 1)]]);
+        const auto k = groupFirst (g);
+        const auto& coefficient = groupCoefficient[g];
+        Quad in;
+        join (in, lineOut[order[static_cast<size_t> (k)]], lineOut[order[static_cast<size_t> (k + 2)]]);
         auto* const slotA = r.slot[0][k] + s;
         auto* const slotB = r.slot[1][k] + s;
-        auto* const slotC = r.slot[0][k + 1] + s;
-        auto* const slotD = r.slot[1][k + 1] + s;
+        auto* const slotC = r.slot[0][k + 2] + s;
+        auto* const slotD = r.slot[1][k + 2] + s;
         const Quad ring { *slotA, *slotB, *slotC, *slotD };
         y = ring - coefficient * in;
         roundToFloat (y);
@@ -180,7 +305,16 @@ namespace BlockSteps
         *slotB = back[1];
         *slotC = back[2];
         *slotD = back[3];
-        storeQuad (diffused + k, y);
+    }
+
+    /** The diffusion groups' outputs in matrix-input order. */
+    inline void ungroup (const Quad* y, Vector* diffused) noexcept
+    {
+        for (int g = 0; g < numLines / 2; ++g)
+        {
+            diffused[groupFirst (g)] = firstOf (y[g]);
+            diffused[groupFirst (g) + 2] = secondOf (y[g]);
+        }
     }
 
     /** Diffusion of one line's two lanes. */
@@ -222,32 +356,38 @@ namespace BlockSteps
             out[0] = Vector { out[0][1], out[0][0] };
     }
 
-    /** The same mix on pairs of inputs and outputs, {0, 1}, {2, 3}, {4, 5}, {6, 7}: the first
-        butterfly within each pair, the other two between pairs, each sum and difference the
-        one of the mix above. */
-    __attribute__ ((always_inline)) inline void mixLinePairs (const Quad* in, Quad* out, bool crossOn) noexcept
+    /** The same mix from the diffusion groups to the line pairs {0, 1}, {2, 3}, {4, 5}, {6, 7}:
+        the first butterfly between groups, the second within the regrouped quads, the third
+        between them again, each sum and difference the one of the mix above. */
+    __attribute__ ((always_inline)) inline void mixGroups (const Quad* in, Quad* out, bool crossOn) noexcept
     {
         using Lanes = int64_t __attribute__ ((vector_size (32)));
-        Quad a[numLines / 2];
-
-        for (int p = 0; p < numLines / 2; ++p)
-        {
-            const auto swapped = __builtin_shuffle (in[p], Lanes { 2, 3, 0, 1 });
-            a[p] = __builtin_shuffle (in[p] + swapped, in[p] - swapped, Lanes { 0, 1, 4, 5 });
-        }
-
-        const auto b0 = a[0] + a[1], b1 = a[0] - a[1], b2 = a[2] + a[3], b3 = a[2] - a[3];
-        out[0] = b0 + b2;
-        out[1] = b1 + b3;
-        out[2] = b0 - b2;
-        out[3] = b1 - b3;
+        const auto a02 = in[0] + in[1], a13 = in[0] - in[1], a46 = in[2] + in[3], a57 = in[2] - in[3];
+        const auto a01 = __builtin_shuffle (a02, a13, Lanes { 0, 1, 4, 5 });
+        const auto a23 = __builtin_shuffle (a02, a13, Lanes { 2, 3, 6, 7 });
+        const auto a45 = __builtin_shuffle (a46, a57, Lanes { 0, 1, 4, 5 });
+        const auto a67 = __builtin_shuffle (a46, a57, Lanes { 2, 3, 6, 7 });
+        const auto b01 = a01 + a23, b23 = a01 - a23, b45 = a45 + a67, b67 = a45 - a67;
+        out[0] = b01 + b45;
+        out[1] = b23 + b67;
+        out[2] = b01 - b45;
+        out[3] = b23 - b67;
 
         if (crossOn)
             out[0] = __builtin_shuffle (out[0], Lanes { 1, 0, 2, 3 });
     }
 
-    /** Damping and decay of lines j and j + 1: the high-damping low-pass, the low-damping
-        low-pass whose output is taken away, the decay gain, and the pre-delayed input added. */
+    /** Damping and decay of two lines: the high-damping low-pass, the low-damping low-pass whose
+        output is taken away, the decay gain, and the pre-delayed input added. */
+    __attribute__ ((always_inline)) inline void dampPair (Quad& highDamp, Quad& lowDamp, const Quad& highDampCoeff, const Quad& lowDampCoeff,
+                                                          const Quad& decay, const Quad& in, const Quad& delayedTwice, Quad& feed) noexcept
+    {
+        highDamp = highDamp + (in - highDamp) * highDampCoeff;
+        lowDamp = lowDamp + (highDamp - lowDamp) * lowDampCoeff;
+        feed = (highDamp - lowDamp) * decay + delayedTwice;
+    }
+
+    /** Damping and decay of lines j and j + 1, on their running state. */
     __attribute__ ((always_inline)) inline void dampLinePair (LineRuns& runs, int j, const Quad& in,
                                                               const Quad& delayedTwice, Quad& feed) noexcept
     {
@@ -257,11 +397,9 @@ namespace BlockSteps
         loadQuad (highDampCoeff, runs.highDampCoeff + j);
         loadQuad (lowDampCoeff, runs.lowDampCoeff + j);
         loadQuad (decay, runs.decay + j);
-        highDamp = highDamp + (in - highDamp) * highDampCoeff;
-        lowDamp = lowDamp + (highDamp - lowDamp) * lowDampCoeff;
+        dampPair (highDamp, lowDamp, highDampCoeff, lowDampCoeff, decay, in, delayedTwice, feed);
         storeQuad (runs.highDamp + j, highDamp);
         storeQuad (runs.lowDamp + j, lowDamp);
-        feed = (highDamp - lowDamp) * decay + delayedTwice;
     }
 
     /** Damping and decay of line j alone. */
@@ -274,33 +412,75 @@ namespace BlockSteps
         return (highDamp - lowDamp) * runs.decay[j] + delayed;
     }
 
+    /** The feed of lines j and j + 1 at their write heads. */
+    __attribute__ ((always_inline)) inline void writeLinePair (double* slotA, double* slotB, const Quad& feed) noexcept
+    {
+        const Vector first = __builtin_shufflevector (feed, feed, 0, 1);
+        const Vector second = __builtin_shufflevector (feed, feed, 2, 3);
+        std::memcpy (slotA, &first, sizeof (first));
+        std::memcpy (slotB, &second, sizeof (second));
+    }
+
+    /** The read heads of lines j and j + 1 as quads: their LFOs, positions and settings. */
+    struct HeadPair
+    {
+        Quad lfoSin, lfoCos, stepCos, stepSin, readPosition, pitchRatio, length, negativeLength;
+
+        HeadPair (const LineRuns& runs, int j) noexcept
+        {
+            loadQuad (lfoSin, runs.lfoSin + j);
+            loadQuad (lfoCos, runs.lfoCos + j);
+            loadQuad (stepCos, runs.stepCos + j);
+            loadQuad (stepSin, runs.stepSin + j);
+            loadQuad (readPosition, runs.readPosition + j);
+            loadQuad (pitchRatio, runs.pitchRatio + j);
+            loadQuad (length, runs.length + j);
+            loadQuad (negativeLength, runs.negativeLength + j);
+        }
+    };
+
+    /** LFO step of two lines: sine and cosine turned by one sample's phase step. */
+    __attribute__ ((always_inline)) inline void stepLfo (Quad& lfoSin, Quad& lfoCos, const Quad& stepCos, const Quad& stepSin) noexcept
+    {
+        const auto newSin = lfoSin * stepCos + lfoCos * stepSin;
+        lfoCos = lfoCos * stepCos - lfoSin * stepSin;
+        lfoSin = newSin;
+    }
+
+    /** The modulated read position of two lines, folded into their rings. Within one fold,
+        adding before subtracting gives the wrap's result bit for bit. */
+    __attribute__ ((always_inline)) inline void modulatedPosition (Quad& position, const Quad& readPosition, const Quad& lfoSin,
+                                                                   const Quad& length, const Quad& negativeLength) noexcept
+    {
+        const Quad zero {};
+        position = readPosition + lfoSin * modulationDepthFrames;
+        subtractWhere (position, position < zero, negativeLength);
+        subtractWhere (position, position >= length, length);
+    }
+
+    /** Read-head advance of two lines by the pitch ratio, folded into their rings. */
+    __attribute__ ((always_inline)) inline void advanceReadHead (Quad& readPosition, const Quad& pitchRatio, const Quad& length) noexcept
+    {
+        readPosition += pitchRatio;
+        subtractWhere (readPosition, readPosition >= length, length);
+    }
+
     /** Line tick of lines j and j + 1, for a block in which every read head stays within one
         fold of its ring: LFO step, modulated read with linear interpolation, read-head
         advance, and the feed written at the write head. */
     __attribute__ ((always_inline)) inline void tickLinePair (LineRuns& runs, int j, double* slotA, double* slotB,
                                                               const Quad& feed, Quad& out) noexcept
     {
-        const Quad zero {};
         const QuadIndices laneOffset { 0, 1, 0, 1 };
+        HeadPair head (runs, j);
+        const auto& length = head.length;
 
-        Quad lfoSin, lfoCos, stepCos, stepSin, readPosition, pitchRatio, length, negativeLength;
-        loadQuad (lfoSin, runs.lfoSin + j);
-        loadQuad (lfoCos, runs.lfoCos + j);
-        loadQuad (stepCos, runs.stepCos + j);
-        loadQuad (stepSin, runs.stepSin + j);
-        loadQuad (readPosition, runs.readPosition + j);
-        loadQuad (pitchRatio, runs.pitchRatio + j);
-        loadQuad (length, runs.length + j);
-        loadQuad (negativeLength, runs.negativeLength + j);
+        stepLfo (head.lfoSin, head.lfoCos, head.stepCos, head.stepSin);
+        storeQuad (runs.lfoSin + j, head.lfoSin);
+        storeQuad (runs.lfoCos + j, head.lfoCos);
 
-        const auto newSin = lfoSin * stepCos + lfoCos * stepSin;
-        storeQuad (runs.lfoCos + j, lfoCos * stepCos - lfoSin * stepSin);
-        storeQuad (runs.lfoSin + j, newSin);
-
-        // Within one fold, adding before subtracting gives the wrap's result bit for bit.
-        auto position = readPosition + newSin * modulationDepthFrames;
-        subtractWhere (position, position < zero, negativeLength);
-        subtractWhere (position, position >= length, length);
+        Quad position;
+        modulatedPosition (position, head.readPosition, head.lfoSin, length, head.negativeLength);
         const auto whole = __builtin_convertvector (position, QuadIndices);
         Quad truncated;
         widen (truncated, whole);
@@ -334,14 +514,9 @@ namespace BlockSteps
 
         out = (1.0 - fraction) * earlier + fraction * later;
 
-        readPosition += pitchRatio;
-        subtractWhere (readPosition, readPosition >= length, length);
-        storeQuad (runs.readPosition + j, readPosition);
-
-        slotA[0] = feed[0];
-        slotA[1] = feed[1];
-        slotB[0] = feed[2];
-        slotB[1] = feed[3];
+        advanceReadHead (head.readPosition, head.pitchRatio, length);
+        storeQuad (runs.readPosition + j, head.readPosition);
+        writeLinePair (slotA, slotB, feed);
     }
 
     /** Line tick of line j alone. */

@@ -98,7 +98,7 @@ namespace LaneVectors
     // Built in registers: two narrow stores read back as one wide load would stall the pipeline.
     inline void join (Quad& q, Vector first, Vector second) noexcept
     {
-        q = Quad { first[0], first[1], second[0], second[1] };
+        q = __builtin_shufflevector (first, second, 0, 1, 2, 3);
     }
 
     // Lane by lane, which the compiler folds into one widening instruction where it has one.
@@ -131,6 +131,18 @@ namespace LaneVectors
        #else
         q = __builtin_convertvector (rounded, Quad);
        #endif
+    }
+
+    /** |q| per lane: the sign bits cleared. */
+    inline void takeMagnitude (Quad& q) noexcept
+    {
+        q = reinterpret_cast<Quad> (reinterpret_cast<QuadMask> (q) & ~reinterpret_cast<QuadMask> (Quad { -0.0, -0.0, -0.0, -0.0 }));
+    }
+
+    /** Raises each lane of `running` to the candidate's where that is larger. */
+    inline void raise (Quad& running, const Quad& candidate) noexcept
+    {
+        running = candidate > running ? candidate : running;
     }
 
     inline bool anyLane (const LaneMask& m) noexcept

@@ -3,6 +3,7 @@
 
 #include "engine/BlockSteps.h"
 #include "engine/ReverbEngine.h"
+#include "engine/RunPasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,94 +81,7 @@ namespace
     /** The rings that the block's stretches schedule: the diffusion rings, and the lines
         when they run inline. */
     template <bool linesInRange>
-    constexpr int scheduledRows = linesInRange ? 3 : 2;
-
-    inline void copyFirstFramePastRing (double* frames, int32_t length) noexcept
-    {
-        frames[2 * static_cast<size_t> (length)] = frames[0];
-        frames[2 * static_cast<size_t> (length) + 1] = frames[1];
-    }
-
-    /** The sample at which the stretch from here ends: the block's end or the soonest event. */
-    template <bool linesInRange>
-    __attribute__ ((always_inline)) inline int stretchEnd (const RingSchedule& r, int numSamples) noexcept
-    {
-        Counts soonest, other;
-        loadLanes (soonest, r.nextEvent[0]);
-        loadLanes (other, r.nextEvent[1]);
-        minimum (soonest, other);
-
-        if constexpr (linesInRange)
-        {
-            loadLanes (other, r.nextEvent[RingSchedule::lineRow]);
-            minimum (soonest, other);
-        }
-
-        return std::min (numSamples, smallest (soonest));
-    }
-
-    /** A ring whose event falls at sample `end`: a diffusion ring or a line that wrapped starts
-        again at its first slot (a line then ends its next stretch after writing frame 0); a line
-        that has just written its frame 0 brings the frame's copy past the ring up to date. */
-    __attribute__ ((always_inline)) inline void handleEvents (RingSchedule& r, uint32_t events, int end) noexcept
-    {
-        for (; events != 0; events &= events - 1)
-        {
-            const auto bit = __builtin_ctz (events);
-            const auto row = bit / numLines, k = bit % numLines;
-            const auto base = reinterpret_cast<int64_t> (r.base[row][k]);
-            const auto length = r.length[row][k];
-
-            if (row == RingSchedule::lineRow && r.slotAt (row, k, end) != r.base[row][k] + 2 * static_cast<size_t> (length))
-            {
-                copyFirstFramePastRing (r.base[row][k], length);
-                r.nextEvent[row][k] = end + length - 1;
-            }
-            else
-            {
-                r.origin[row][k] = base - static_cast<int64_t> (end) * RingSchedule::step (row);
-                r.nextEvent[row][k] = row == RingSchedule::lineRow ? end + 1 : end + length;
-            }
-        }
-    }
-
-    /** Moves on the rings whose event falls at sample `end`. */
-    template <bool linesInRange, bool wide>
-    __attribute__ ((always_inline)) inline void endStretch (RingSchedule& r, int end) noexcept
-    {
-        uint32_t events = 0;
-
-        for (int row = 0; row < scheduledRows<linesInRange>; ++row)
-        {
-            Counts next;
-            loadLanes (next, r.nextEvent[row]);
-            events |= laneBits<wide> (next == end) << (numLines * row);
-        }
-
-        if (events != 0)
-            handleEvents (r, events, end);
-    }
-
-    /** Makes the schedule count from the next block's first sample. */
-    template <bool linesInRange>
-    __attribute__ ((always_inline)) inline void rebaseSchedule (RingSchedule& r, int numSamples) noexcept
-    {
-        for (int row = 0; row < scheduledRows<linesInRange>; ++row)
-        {
-            Counts next;
-            loadLanes (next, r.nextEvent[row]);
-            storeLanes (r.nextEvent[row], next - numSamples);
-
-            const auto bytes = static_cast<int64_t> (numSamples) * RingSchedule::step (row);
-
-            for (int half = 0; half < 2; ++half)
-            {
-                FourAddresses origin;
-                loadLanes (origin, r.origin[row] + 4 * half);
-                storeLanes (r.origin[row] + 4 * half, origin + bytes);
-            }
-        }
-    }
+    constexpr int scheduledRows = linesInRange ? RingSchedule::allRows : RingSchedule::diffusionRows;
 }
 
 //==============================================================================
@@ -358,6 +272,9 @@ void ReverbEngine::loadBlockState (BlockState& b) noexcept
     for (int k = 0; k < numLines; ++k)
         b.stageCoefficient[k] = Vector { allpassStages[0][k].coefficient, allpassStages[1][k].coefficient };
 
+    for (int g = 0; g < numLines / 2; ++g)
+        join (b.groupCoefficient[g], b.stageCoefficient[groupFirst (g)], b.stageCoefficient[groupFirst (g) + 2]);
+
     for (int j = 0; j < numLines; ++j)
     {
         const auto& line = lines[j];
@@ -385,7 +302,7 @@ void ReverbEngine::loadBlockState (BlockState& b) noexcept
             r.origin[row][j] = reinterpret_cast<int64_t> (b.runs.frames[j] + 2 * static_cast<size_t> (line.writeIndex));
             r.nextEvent[row][j] = line.writeIndex == 0 ? 1 : line.bufferLength - line.writeIndex;
             r.length[row][j] = line.bufferLength;
-            copyFirstFramePastRing (b.runs.frames[j], line.bufferLength);
+            RingSchedule::copyFirstFramePastRing (b.runs.frames[j], line.bufferLength);
         }
     }
 
@@ -398,7 +315,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::endBlock (const Settin
                                                                     int numSamples) noexcept
 {
     const auto& r = b.rings;
-    rebaseSchedule<linesInRange> (b.rings, numSamples);
+    b.rings.rebase<scheduledRows<linesInRange>> (numSamples);
 
     // The last sample's mix, worked out again rather than kept from every sample.
     alignas (32) Vector mixed[numLines];
@@ -471,80 +388,97 @@ __attribute__ ((always_inline)) inline StereoPair ReverbEngine::renderBlock (con
     float* const outLeft = outputs[0];
     float* const outRight = outputs[1];
 
+    const BlockChannels channels { inLeft, inRight, outLeft, outRight };
+
     for (int start = 0; start < numSamples;)
     {
-        const auto end = stretchEnd<linesInRange> (b.rings, numSamples);
-        StretchSlots here;
-        here.startAt<scheduledRows<linesInRange>> (b.rings, start);
-        const auto* const lineSlots = here.slot[RingSchedule::lineRow];
+        // Runs, across the rings' wraps, go in passes where they can (AVX2, lines inline).
+        const auto runEnd = std::min (numSamples, start + RunPasses::maxRunSamples);
 
-        for (int s = 0; s < end - start; ++s)
+        if constexpr (pairedLines && linesInRange)
         {
-            const auto i = start + s;
-            const auto x = usableInput (inLeft[i], inRight[i]);
-            const auto delayed = preDelay (preDelayRing, x);
-
-            static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
-            Vector acc {};
-
-            if constexpr (pairedLines)
+            if (runEnd - start >= RunPasses::minRunSamples
+                && RunPasses::render (settings, b, preDelayRing, echoRing, channels, start, runEnd - start, peak))
             {
-                Quad diffusedPairs[numLines / 2], mixedPairs[numLines / 2];
-
-               #pragma GCC unroll 4
-                for (int k = 0; k < numLines; k += 2)
-                    diffuseLinePair (here, b.stageCoefficient, k, s, b.lineOut, b.diffused, diffusedPairs[k / 2]);
-
-                mixLinePairs (diffusedPairs, mixedPairs, settings.crossOn);
-
-                Quad delayedTwice;
-                join (delayedTwice, delayed, delayed);
-
-               #pragma GCC unroll 4
-                for (int j = 0; j < numLines; j += 2)
-                {
-                    Quad feed, out;
-                    dampLinePair (b.runs, j, mixedPairs[j / 2], delayedTwice, feed);
-
-                    if constexpr (linesInRange)
-                        tickLinePair (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), lineSlots[j + 1] + 2 * static_cast<size_t> (s), feed, out);
-                    else
-                        join (out, lines[j].processSample (firstOf (feed)).v, lines[j + 1].processSample (secondOf (feed)).v);
-
-                    storeQuad (b.lineOut + j, out);
-                    acc += firstOf (out);
-                    acc += secondOf (out);
-                }
+                start = runEnd;
+                continue;
             }
-            else
-            {
-               #pragma GCC unroll 8
-                for (int k = 0; k < numLines; ++k)
-                    diffuseLine (here, b.stageCoefficient, k, s, b.lineOut, b.diffused);
-
-                alignas (32) Vector mixed[numLines];
-                mix (b.diffused, mixed, settings.crossOn);
-
-                for (int j = 0; j < numLines; ++j)
-                {
-                    const auto feed = dampLine (b.runs, j, mixed[j], delayed);
-
-                    if constexpr (linesInRange)
-                        b.lineOut[j] = tickLine (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), feed);
-                    else
-                        b.lineOut[j] = lines[j].processSample (feed).v;
-
-                    acc += b.lineOut[j];
-                }
-            }
-
-            const auto w = bandPass (b.highCutState, b.lowCutState, settings, acc);
-            const auto t = BlockSteps::echo (echoRing, settings, w);
-            output (settings, t, x, outLeft + i, outRight + i, peak);
         }
 
-        endStretch<linesInRange, pairedLines> (b.rings, end);
-        start = end;
+        // Else sample by sample, in stretches in which no ring wraps.
+        forEachStretch<0, scheduledRows<linesInRange>, pairedLines> (b.rings, start, runEnd,
+                                                                     [&] (const StretchSlots& here, int from, int to) __attribute__ ((always_inline))
+        {
+            const auto* const lineSlots = here.slot[RingSchedule::lineRow];
+
+            for (int s = 0; s < to - from; ++s)
+            {
+                const auto i = from + s;
+                const auto x = usableInput (inLeft[i], inRight[i]);
+                const auto delayed = preDelay (preDelayRing, x);
+
+                static_assert (numLines == 8, "the mix is an 8 x 8 Hadamard matrix");
+                Vector acc {};
+
+                if constexpr (pairedLines)
+                {
+                    Quad diffusedGroups[numLines / 2], mixedPairs[numLines / 2];
+
+                   #pragma GCC unroll 4
+                    for (int g = 0; g < numLines / 2; ++g)
+                        diffuseGroup (here, b.groupCoefficient, g, s, b.lineOut, diffusedGroups[g]);
+
+                    ungroup (diffusedGroups, b.diffused);
+                    mixGroups (diffusedGroups, mixedPairs, settings.crossOn);
+
+                    Quad delayedTwice;
+                    join (delayedTwice, delayed, delayed);
+
+                   #pragma GCC unroll 4
+                    for (int j = 0; j < numLines; j += 2)
+                    {
+                        Quad feed, out;
+                        dampLinePair (b.runs, j, mixedPairs[j / 2], delayedTwice, feed);
+
+                        if constexpr (linesInRange)
+                            tickLinePair (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), lineSlots[j + 1] + 2 * static_cast<size_t> (s), feed, out);
+                        else
+                            join (out, lines[j].processSample (firstOf (feed)).v, lines[j + 1].processSample (secondOf (feed)).v);
+
+                        storeQuad (b.lineOut + j, out);
+                        acc += firstOf (out);
+                        acc += secondOf (out);
+                    }
+                }
+                else
+                {
+                   #pragma GCC unroll 8
+                    for (int k = 0; k < numLines; ++k)
+                        diffuseLine (here, b.stageCoefficient, k, s, b.lineOut, b.diffused);
+
+                    alignas (32) Vector mixed[numLines];
+                    mix (b.diffused, mixed, settings.crossOn);
+
+                    for (int j = 0; j < numLines; ++j)
+                    {
+                        const auto feed = dampLine (b.runs, j, mixed[j], delayed);
+
+                        if constexpr (linesInRange)
+                            b.lineOut[j] = tickLine (b.runs, j, lineSlots[j] + 2 * static_cast<size_t> (s), feed);
+                        else
+                            b.lineOut[j] = lines[j].processSample (feed).v;
+
+                        acc += b.lineOut[j];
+                    }
+                }
+
+                const auto w = bandPass (b.highCutState, b.lowCutState, settings, acc);
+                const auto t = BlockSteps::echo (echoRing, settings, w);
+                output (settings, t, x, outLeft + i, outRight + i, peak);
+            }
+        });
+
+        start = runEnd;
     }
 
     endBlock<linesInRange> (settings, b, preDelayRing, echoRing, numSamples);
