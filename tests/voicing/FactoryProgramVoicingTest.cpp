@@ -114,30 +114,7 @@ TEST_P (FactoryProgramVoicing, MeasuresAsItsVoicingNotesSay)
     ASSERT_GT (index, 0) << target.name << " is not in the bank";
 
     const auto figures = ProgramFigures::measure ([index] (AurelithAudioProcessor& p) { p.setCurrentProgram (index); }, target);
-
-    ASSERT_TRUE (figures.t30.valid) << "the decay does not fit";
-    EXPECT_NEAR (figures.t30.t60, target.t30, target.t30 * VoicingTargets::t30Tolerance) << "T30, s";
-
-    if (target.bandRatio > 0.0)
-    {
-        EXPECT_NEAR (figures.bandRatio, target.bandRatio, VoicingTargets::bandRatioTolerance) << "T30 at 4 kHz over T30 at 1 kHz";
-    }
-
-    if (! target.metallic)
-    {
-        EXPECT_LT (figures.ring.db, VoicingTargets::ringLimitDb) << "a metallic ring at " << figures.ring.hz << " Hz";
-    }
-
-    EXPECT_GE (figures.firstArrivalMs, target.preDelayMs) << "the reverb arrives before its pre-delay";
-
-    if (target.echoMs > 0.0)
-    {
-        EXPECT_GE (figures.repeatDb, VoicingTargets::repeatMinimumDb) << "the repeat at " << target.echoMs << " ms over the reverb, dB";
-
-        ASSERT_TRUE (figures.trail.valid) << "no repeat train at " << target.echoMs << " ms";
-        EXPECT_NEAR (figures.trail.repeats, target.trail, target.trail * VoicingTargets::trailTolerance)
-            << "repeats within 30 dB of the first (each " << figures.trail.fallDb << " dB below the one before)";
-    }
+    EXPECT_TRUE (figures.describeFaults (target).isEmpty()) << figures.describeFaults (target).joinIntoString ("\n");
 }
 
 INSTANTIATE_TEST_SUITE_P (DesignedPrograms, FactoryProgramVoicing, ::testing::ValuesIn (targetsOrNone()),

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <complex>
+#include <vector>
+
+/** The radix-2 FFT the voicing measures share. */
+class FourierTransform
+{
+public:
+    /** In place, over a power-of-two number of points; the inverse leaves out the 1/n. */
+    static void transform (std::vector<std::complex<double>>& x, bool inverse);
+
+    static size_t nextPowerOfTwo (size_t n);
+};
