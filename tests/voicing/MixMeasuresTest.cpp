@@ -1,3 +1,4 @@
+#include "tools/voicing/FourierTransform.h"
 #include "tools/voicing/MixMeasures.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <complex>
 
 namespace
 {
@@ -186,4 +188,41 @@ TEST (MixMeasures, CombDepthOfAKnownCombAndOfADiffuseTail)
     EXPECT_NEAR (MixMeasures::combDepthDb (comb, 0.008), 9.07, 0.1);
     EXPECT_LT (MixMeasures::combDepthDb (noise (0.5, 1.0), 0.008), 1.5);
     EXPECT_LT (MixMeasures::combDepthDb (comb, 0.0125), 1.0) << "a comb at another period";
+}
+
+// Played a musical hit instead of a click, a single slap still measures 20 log10 a: the slap's
+// first 50 ms are the hit's, a times over.
+TEST (MixMeasures, EchoOverHitOfASlapIsTheSameForAMusicalHit)
+{
+    const auto none = silence (0.5);
+    auto slap = none;
+    slap.left[static_cast<size_t> (0.11 * sampleRate)] = slap.right[static_cast<size_t> (0.11 * sampleRate)] = 0.25f;
+
+    EXPECT_NEAR (MixMeasures::echoOverHitDb (slap, none, 1.0, 0.11, MixMeasures::musicalHit (sampleRate)), 20.0 * std::log10 (0.25), 0.01);
+}
+
+// The musical hit has as much energy in the high octaves as in the low ones: pink, where a click
+// (white) has 15 dB more five octaves up. A short hit's octaves scatter by a dB or two each, so
+// three are taken together.
+TEST (MixMeasures, MusicalHitHasEqualEnergyInEveryOctave)
+{
+    const auto hit = MixMeasures::musicalHit (sampleRate);
+    ASSERT_EQ (hit.size(), static_cast<size_t> (0.1 * sampleRate));
+
+    std::vector<std::complex<double>> spectrum (8192);
+    std::copy (hit.begin(), hit.end(), spectrum.begin());
+    FourierTransform::transform (spectrum, false);
+
+    auto octave = [&spectrum] (double from)
+    {
+        auto sum = 0.0;
+
+        for (size_t k = 1; k < spectrum.size() / 2; ++k)
+            if (const auto hz = static_cast<double> (k) * sampleRate / static_cast<double> (spectrum.size()); hz >= from && hz < 2.0 * from)
+                sum += std::norm (spectrum[k]);
+
+        return 10.0 * std::log10 (sum);
+    };
+
+    EXPECT_NEAR (octave (2000.0) + octave (4000.0) + octave (8000.0), octave (62.5) + octave (125.0) + octave (250.0), 3.0 * 1.5);
 }

@@ -1,5 +1,7 @@
 #include "tools/voicing/FourierTransform.h"
 
+#include <algorithm>
+#include <map>
 #include <utility>
 
 void FourierTransform::transform (std::vector<std::complex<double>>& x, bool inverse)
@@ -20,10 +22,17 @@ void FourierTransform::transform (std::vector<std::complex<double>>& x, bool inv
             std::swap (x[i], x[j]);
     }
 
-    std::vector<std::complex<double>> twiddles (n / 2);
+    // The twiddles of each size and direction, worked out once a thread.
+    thread_local std::map<std::pair<size_t, bool>, std::vector<std::complex<double>>> cache;
+    auto& twiddles = cache[{ n, inverse }];
 
-    for (size_t k = 0; k < n / 2; ++k)
-        twiddles[k] = std::polar (1.0, (inverse ? 2.0 : -2.0) * pi * static_cast<double> (k) / static_cast<double> (n));
+    if (twiddles.size() != n / 2)
+    {
+        twiddles.resize (n / 2);
+
+        for (size_t k = 0; k < n / 2; ++k)
+            twiddles[k] = std::polar (1.0, (inverse ? 2.0 : -2.0) * pi * static_cast<double> (k) / static_cast<double> (n));
+    }
 
     for (size_t length = 2, stride = n / 2; length <= n; length <<= 1, stride >>= 1)
     {
@@ -47,4 +56,30 @@ size_t FourierTransform::nextPowerOfTwo (size_t n)
         p <<= 1;
 
     return p;
+}
+
+std::vector<std::complex<double>> FourierTransform::convolvePair (const std::vector<double>& left, const std::vector<double>& right,
+                                                                  const std::vector<double>& kernel, size_t length)
+{
+    const auto size = nextPowerOfTwo (length + std::min (kernel.size(), length));
+    std::vector<std::complex<double>> x (size), y (size);
+
+    for (size_t i = 0; i < std::min ({ length, left.size(), right.size() }); ++i)
+        x[i] = { left[i], right[i] };
+
+    std::copy (kernel.begin(), kernel.begin() + static_cast<std::ptrdiff_t> (std::min (kernel.size(), length)), y.begin());
+    transform (x, false);
+    transform (y, false);
+
+    // A real kernel's spectrum scales the real and imaginary signals' spectra alike.
+    for (size_t k = 0; k < size; ++k)
+        x[k] *= y[k];
+
+    transform (x, true);
+    x.resize (length);
+
+    for (auto& v : x)
+        v /= static_cast<double> (size);
+
+    return x;
 }

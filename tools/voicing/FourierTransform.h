@@ -11,4 +11,9 @@ public:
     static void transform (std::vector<std::complex<double>>& x, bool inverse);
 
     static size_t nextPowerOfTwo (size_t n);
+
+    /** The first `length` values of left and of right, each convolved with the kernel, as the
+        real and the imaginary parts (the two ride one transform). */
+    static std::vector<std::complex<double>> convolvePair (const std::vector<double>& left, const std::vector<double>& right,
+                                                           const std::vector<double>& kernel, size_t length);
 };

@@ -188,27 +188,39 @@ RingFigure ImpulseMeasures::ringFigure (const StereoImpulse& impulse)
     // The average of the windows' power spectra, each window scaled to unit power.
     const auto binHz = impulse.sampleRate / static_cast<double> (windowSize);
     const auto bins = windowSize / 2 + 1;
-    std::vector<double> level (bins, 0.0);
+    std::vector<double> level (bins, 0.0), left (bins), right (bins);
     std::vector<std::complex<double>> spectrum (windowSize);
 
-    for (const auto* channel : { &impulse.left, &impulse.right })
+    auto add = [&level, bins] (const std::vector<double>& power)
     {
-        for (auto at = start; at + windowSize <= last; at += hop)
-        {
-            for (size_t i = 0; i < windowSize; ++i)
-                spectrum[i] = static_cast<double> ((*channel)[at + i]) * window[i];
+        auto sum = 0.0;
 
-            FourierTransform::transform (spectrum, false);
+        for (size_t k = 0; k < bins; ++k)
+            sum += power[k];
 
-            auto sum = 0.0;
-
+        if (sum > 0.0)
             for (size_t k = 0; k < bins; ++k)
-                sum += std::norm (spectrum[k]);
+                level[k] += power[k] / sum;
+    };
 
-            if (sum > 0.0)
-                for (size_t k = 0; k < bins; ++k)
-                    level[k] += std::norm (spectrum[k]) / sum;
+    // Both channels ride one transform, left as the real part and right as the imaginary; each
+    // one's spectrum is the even or the odd part of the result.
+    for (auto at = start; at + windowSize <= last; at += hop)
+    {
+        for (size_t i = 0; i < windowSize; ++i)
+            spectrum[i] = { static_cast<double> (impulse.left[at + i]) * window[i], static_cast<double> (impulse.right[at + i]) * window[i] };
+
+        FourierTransform::transform (spectrum, false);
+
+        for (size_t k = 0; k < bins; ++k)
+        {
+            const auto z = spectrum[k], mirror = std::conj (spectrum[(windowSize - k) % windowSize]);
+            left[k] = 0.25 * std::norm (z + mirror);
+            right[k] = 0.25 * std::norm (z - mirror);
         }
+
+        add (left);
+        add (right);
     }
 
     // Each bin against the median of its +-1/6 octave.

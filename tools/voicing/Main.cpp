@@ -47,9 +47,9 @@ namespace
         ProgramLoudness loudness;
     };
 
-    std::vector<Level> levelsOf (const std::vector<Job>& jobs, const ProgramTable& table, const std::vector<Level>& given)
+    std::vector<Level> levelsOf (const std::vector<Job>& jobs, const ProgramTable& table, const std::vector<Level>& others)
     {
-        auto levels = given;
+        auto levels = others;
 
         for (const auto& job : jobs)
             levels.push_back ({ job.target.name, table.getSection (job.target.name), job.loudness });
@@ -240,15 +240,23 @@ int main (int argc, char* argv[])
         measureMix (job);
     });
 
-    // The given programs, measured as the bank stores them, stand in their categories' levels.
-    std::vector<Level> givenLevels;
+    // The other programs stand in their categories' levels: the given ones measured as the bank
+    // stores them, the designed ones not worked on as the table holds them.
+    std::vector<Level> otherLevels;
     {
         AurelithAudioProcessor bank;
 
         for (int index = 0; index < bank.getNumPrograms(); ++index)
-            if (const auto name = bank.getProgramName (index); table.isRaw (name))
-                givenLevels.push_back ({ name, table.getSection (name),
+        {
+            const auto name = bank.getProgramName (index);
+
+            if (table.isRaw (name))
+                otherLevels.push_back ({ name, table.getSection (name),
                                          ProgramLoudness::measure ([index] (AurelithAudioProcessor& p) { p.setCurrentProgram (index); }) });
+            else if (std::none_of (jobs.begin(), jobs.end(), [&name] (const Job& job) { return job.target.name == name; }))
+                otherLevels.push_back ({ name, table.getSection (name),
+                                         ProgramLoudness::measure ([knobs = ProgramKnobs (table, name)] (AurelithAudioProcessor& p) { knobs.applyTo (p); }) });
+        }
     }
 
     // A program whose wet stands far from its category's level moves toward it: a user stepping
@@ -256,7 +264,7 @@ int main (int argc, char* argv[])
     // target, the dry moves with the wet.
     if (! reportOnly)
     {
-        const auto medians = categoryMedians (levelsOf (jobs, table, givenLevels));
+        const auto medians = categoryMedians (levelsOf (jobs, table, otherLevels));
         std::vector<Job*> moved;
 
         for (auto& job : jobs)
@@ -324,7 +332,7 @@ int main (int argc, char* argv[])
               << " dB of the median | played RMS dBFS (min .. max) | highest peak dBFS |\n"
               << "|---|---|---|---|---|---|---|\n";
 
-    const auto levels = levelsOf (jobs, table, givenLevels);
+    const auto levels = levelsOf (jobs, table, otherLevels);
     const auto medians = categoryMedians (levels);
 
     for (const auto& [category, median] : medians)

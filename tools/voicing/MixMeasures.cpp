@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+
+#include <juce_core/juce_core.h>
 
 namespace
 {
@@ -41,39 +44,101 @@ double MixMeasures::monoLossDb (const StereoImpulse& signal, int from, int to)
     return powerDb (sides) - powerDb (sum);
 }
 
-double MixMeasures::echoOverHitDb (const StereoImpulse& program, const StereoImpulse& withoutRepeats, double dryGain, double delaySeconds)
+double MixMeasures::echoOverHitDb (const StereoImpulse& program, const StereoImpulse& withoutRepeats, double dryGain, double delaySeconds,
+                                   const std::vector<double>& hit)
 {
     const auto rate = program.sampleRate;
     const auto delay = std::max<size_t> (1, frames (delaySeconds, rate));
     const auto length = std::max<size_t> (1, frames (std::min (0.05, delaySeconds), rate));
-    const auto wet = program.getEnergy();
-    const auto repeats = program.minus (withoutRepeats).getEnergy();
-
-    if (repeats.size() < delay + length)
-        return -1000.0;
-
-    auto hit = 2.0 * dryGain * dryGain;
-
-    for (size_t i = 0; i < length; ++i)
-        hit += wet[i];
 
     // The first repeat carries the reverb from its onset on, one delay later; the second comes a
     // delay after that, and no window reaches it.
     const auto onset = frames (ImpulseMeasures::firstArrival (withoutRepeats), rate);
+    const auto end = std::min (static_cast<size_t> (program.getNumFrames()), std::max (delay, onset + 2 * delay) + hit.size());
+
+    if (end < delay + length)
+        return -1000.0;
+
+    // The hit as played over its first window: the dry, and the wet by direct convolution.
+    auto hitWindow = 0.0;
+
+    for (const auto* side : { &program.left, &program.right })
+    {
+        for (size_t i = 0; i < length; ++i)
+        {
+            auto sample = i < hit.size() ? dryGain * hit[i] : 0.0;
+
+            for (size_t j = 0; j <= i && j < hit.size(); ++j)
+                sample += hit[j] * static_cast<double> ((*side)[i - j]);
+
+            hitWindow += sample * sample;
+        }
+    }
+
+    // The repeats played the hit, from the delay on, where they start (before it the program and
+    // the program without repeats are the same).
+    const auto repeats = program.minus (withoutRepeats);
+    const std::vector<double> left (repeats.left.begin() + static_cast<std::ptrdiff_t> (delay), repeats.left.begin() + static_cast<std::ptrdiff_t> (end));
+    const std::vector<double> right (repeats.right.begin() + static_cast<std::ptrdiff_t> (delay), repeats.right.begin() + static_cast<std::ptrdiff_t> (end));
+    const auto train = FourierTransform::convolvePair (left, right, hit, end - delay);
+    std::vector<double> repeatEnergy (train.size());
+
+    for (size_t i = 0; i < train.size(); ++i)
+        repeatEnergy[i] = std::norm (train[i]);
+
     auto window = 0.0;
 
-    for (size_t i = delay; i < delay + length; ++i)
-        window += repeats[i];
+    for (size_t i = 0; i < length; ++i)
+        window += repeatEnergy[i];
 
     auto strongest = window;
 
-    for (auto start = delay + 1; start + length <= onset + 2 * delay && start + length <= repeats.size(); ++start)
+    for (size_t start = 1; delay + start + length <= onset + 2 * delay && start + length <= repeatEnergy.size(); ++start)
     {
-        window += repeats[start + length - 1] - repeats[start - 1];
+        window += repeatEnergy[start + length - 1] - repeatEnergy[start - 1];
         strongest = std::max (strongest, window);
     }
 
-    return powerDb (strongest) - powerDb (hit);
+    return powerDb (strongest) - powerDb (hitWindow);
+}
+
+std::vector<double> MixMeasures::musicalHit (double sampleRate)
+{
+    const auto length = frames (0.1, sampleRate);
+    const auto size = FourierTransform::nextPowerOfTwo (length);
+    std::vector<std::complex<double>> noise (size);
+    juce::Random random (2024);
+
+    for (auto& x : noise)
+        x = random.nextDouble() * 2.0 - 1.0;
+
+    // White noise shaped to fall 3 dB an octave: each bin's amplitude over the root of its frequency.
+    FourierTransform::transform (noise, false);
+
+    for (size_t k = 0; k <= size / 2; ++k)
+    {
+        const auto hz = static_cast<double> (k) * sampleRate / static_cast<double> (size);
+        const auto gain = hz >= 20.0 && hz <= 20000.0 ? 1.0 / std::sqrt (hz) : 0.0;
+        noise[k] *= gain;
+
+        if (k != 0 && k != size / 2)
+            noise[size - k] *= gain;
+    }
+
+    FourierTransform::transform (noise, true);
+    std::vector<double> hit (length);
+    auto peak = 0.0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        hit[i] = noise[i].real() * std::pow (10.0, -3.0 * static_cast<double> (i) / static_cast<double> (length));
+        peak = std::max (peak, std::abs (hit[i]));
+    }
+
+    for (auto& x : hit)
+        x /= peak;
+
+    return hit;
 }
 
 double MixMeasures::clickDb (const StereoImpulse& signal, int from)

@@ -12,13 +12,18 @@ public:
         lose 3 dB, identical ones nothing; sides in opposite phase cancel. */
     static double monoLossDb (const StereoImpulse& signal, int from = 0, int to = -1);
 
-    /** The first repeat of an echo against the played hit: over the window of 50 ms (or the
+    /** The first repeat of an echo against the played hit, given the program's impulse
+        responses and the hit (the same in both channels): over the window of 50 ms (or the
         delay, when shorter), the strongest energy of the repeats (the program minus the program
-        without repeats) in a window that starts from the delay on and ends by the reverb's onset
-        plus two delays (where the second repeat starts), over the energy of the hit as
-        played, that is the dry impulse at dryGain in both channels plus the wet program's own
-        first window, in dB. */
-    static double echoOverHitDb (const StereoImpulse& program, const StereoImpulse& withoutRepeats, double dryGain, double delaySeconds);
+        without repeats, played the hit) in a window that starts from the delay on and ends by
+        the reverb's onset plus two delays (where the second repeat starts), over the energy of
+        the hit as played in its first window, the dry at dryGain plus the wet, in dB. */
+    static double echoOverHitDb (const StereoImpulse& program, const StereoImpulse& withoutRepeats, double dryGain, double delaySeconds,
+                                 const std::vector<double>& hit = { 1.0 });
+
+    /** A hit with the spectrum of music rather than of a click: 100 ms of pink noise (equal
+        energy in every octave from 20 Hz to 20 kHz), falling 60 dB over its length. */
+    static std::vector<double> musicalHit (double sampleRate);
 
     /** Clicks on a sustained low tone: the signal band-passed to 1-6 kHz (8th-order high-pass,
         4th-order low-pass, Butterworth), its strongest 5 ms over the mean power of the whole

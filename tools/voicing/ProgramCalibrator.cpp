@@ -91,8 +91,12 @@ juce::StringArray ProgramCalibrator::run()
 
     solvePreDelay();
 
+    // The pre-delay moves the reverb under the repeats: the margin is looked at again.
     if (target.echoMs > 0.0)
+    {
+        solveEchoLevels();
         solveHit();
+    }
 
     // Measured last as the voicing test measures it.
     figures = ProgramFigures::measure ([settings = knobs] (AurelithAudioProcessor& p) { settings.applyTo (p); }, target);
@@ -142,30 +146,35 @@ double ProgramCalibrator::shiftWetLevel (ProgramKnobs& knobs, const ProgramTarge
 
 void ProgramCalibrator::solveHit()
 {
-    // The repeat follows the wet level against the dry one, decibel for decibel: the wet goes up
-    // to 0 dB, the dry down for the rest.
-    for (int step = 0; step < 6; ++step)
+    // The repeats follow the echo level, and the whole wet against the dry, decibel for decibel.
+    // Too quiet: the echo goes up to 0 dB first (only the repeats rise, and the margin over the
+    // reverb with them), then the wet up to 0 dB, then the dry down to its floor. Too loud: the
+    // wet comes down.
+    for (int step = 0; step < 8; ++step)
     {
         const auto error = target.hitDb - figures.range (ProgramFigures::hitOf).median;
 
         if (std::abs (error) <= hitAimDb)
             break;
 
-        const auto wet = knobs.get ("wetDb"), dry = knobs.get ("dryDb");
-        const auto newWet = std::min (0.0, ProgramKnobs::rounded ("wetDb", wet + error));
-        const auto newDry = juce::jlimit (lowestDryDb, 0.0, ProgramKnobs::rounded ("dryDb", dry - (error - (newWet - wet))));
+        const auto echo = knobs.get ("echoDb"), wet = knobs.get ("wetDb"), dry = knobs.get ("dryDb");
+        const auto newEcho = error > 0.0 ? std::min (0.0, ProgramKnobs::rounded ("echoDb", echo + error)) : echo;
+        const auto afterEcho = error - (newEcho - echo);
+        const auto newWet = std::min (0.0, ProgramKnobs::rounded ("wetDb", wet + afterEcho));
+        const auto newDry = afterEcho > 0.0 ? juce::jlimit (lowestDryDb, 0.0, ProgramKnobs::rounded ("dryDb", dry - (afterEcho - (newWet - wet)))) : dry;
 
-        if (newWet == wet && newDry == dry)
+        if (newEcho == echo && newWet == wet && newDry == dry)
             break;
 
+        knobs.set ("echoDb", newEcho);
         knobs.set ("wetDb", newWet);
         knobs.set ("dryDb", newDry);
         measure();
     }
 
-    note ("wet " + ProgramKnobs::format ("wetDb", knobs.get ("wetDb")) + " dB, dry " + ProgramKnobs::format ("dryDb", knobs.get ("dryDb"))
-          + " dB: the first repeat " + figures.range (ProgramFigures::hitOf).describe (1) + " dB against the hit (target "
-          + juce::String (target.hitDb) + ")");
+    note ("echo " + ProgramKnobs::format ("echoDb", knobs.get ("echoDb")) + " dB, wet " + ProgramKnobs::format ("wetDb", knobs.get ("wetDb"))
+          + " dB, dry " + ProgramKnobs::format ("dryDb", knobs.get ("dryDb")) + " dB: the first repeat "
+          + figures.range (ProgramFigures::hitOf).describe (1) + " dB against the hit (target " + juce::String (target.hitDb) + ")");
 }
 
 bool ProgramCalibrator::raiseSpread (const juce::String& reason)
@@ -353,8 +362,8 @@ void ProgramCalibrator::solveEchoLevels()
     }
 
     // With the echo at full level the repeat can still sink into a long reverb: then the trail
-    // gives way, within its aim, rather than the repeat.
-    while (weakestRepeat() < repeatFloorDb && knobs.get ("fb") < 95.0 && trailError() < trailAim)
+    // gives way, a little past its aim, rather than the repeat.
+    while (weakestRepeat() < repeatFloorDb && knobs.get ("fb") < 95.0 && trailError() < 1.5 * trailAim)
     {
         knobs.set ("fb", knobs.get ("fb") + 1.0);
         measure();

@@ -25,8 +25,8 @@ public:
     const ProgramFigures& getFigures() const noexcept { return figures; }
 
     /** Moves the wet level by the given dB (no higher than 0 dB), and where the echo's level
-        against the hit is a target, the dry level with it, so that the hit stays; returns the
-        shift made. */
+        against the hit is a target, the dry level with it (between its floor and 0 dB), so that
+        the hit stays as far as it can; returns the shift made. */
     static double shiftWetLevel (ProgramKnobs& knobs, const ProgramTarget& target, double db);
 
     // What the calibration aims at, with room to spare inside the test's limits.
@@ -42,7 +42,7 @@ public:
     static constexpr double wetLevelAimDb = 3.0;    ///< against the category's median
     static constexpr double maximumSpread = 0.95;
     static constexpr double lowestSpreadForOnset = 0.5;
-    static constexpr double lowestDryDb = -12.0;
+    static constexpr double lowestDryDb = -3.0;  ///< the echo programs play hardly quieter than the rest
 
 private:
     ProgramFigures measure();

@@ -37,7 +37,7 @@ ProgramFigures ProgramFigures::measure (const ImpulseRenderer::SetUp& applyProgr
 
     // The reverb alone. An earlier impulse's tail has fallen some 90 dB when the next arrives.
     const auto reverbWindow = reverbSeconds > 0.0 ? reverbSeconds : VoicingTargets::renderSeconds (target);
-    const auto reverb = ImpulseRenderer::renderAtInstants (changed (applyProgram, { { "parEchoGain", 0.0f } }), reverbWindow, 1.5 * reverbWindow);
+    const auto reverb = ImpulseRenderer::renderAtInstants (changed (applyProgram, { { "parEchoGain", 0.0f } }), reverbWindow, 1.25 * reverbWindow);
     auto latestOnset = 0.0;
 
     for (size_t k = 0; k < numInstants; ++k)
@@ -63,15 +63,16 @@ ProgramFigures ProgramFigures::measure (const ImpulseRenderer::SetUp& applyProgr
         return figures;
 
     // The program as it is: long enough for the reverb to build up (about half a second from its
-    // onset at the most) and repeat, for three delays of repeats, and for a comb's spectrum; and
-    // the impulses far enough apart for the reverb and a train of repeats to fade between them.
+    // onset at the most) and repeat, for three delays of repeats, and for a comb's spectrum. The
+    // impulses stand far enough apart for an earlier train of repeats to fade 60 dB (two trails)
+    // and its reverb some 40 dB, which both renders carry alike and so leave out of the repeats.
     const auto delay = echoes ? target.echoMs * 0.001 : settings.echoDelaySeconds;
     auto window = combs ? std::max (0.5, 40.0 * delay) : 0.0;
 
     if (echoes)
         window = std::max ({ window, latestOnset + 0.6 + delay, latestOnset + 0.3 + 3.0 * delay });
 
-    const auto spacing = std::max (window, 1.5 * reverbWindow + 2.5 * delay * std::max (1.0, target.trail));
+    const auto spacing = std::max ({ window, 0.6 * reverbWindow, 2.0 * delay * std::max (1.0, target.trail) });
     const auto program = ImpulseRenderer::renderAtInstants (applyProgram, window, spacing);
 
     if (echoes)
@@ -88,11 +89,13 @@ ProgramFigures ProgramFigures::measure (const ImpulseRenderer::SetUp& applyProgr
                                                                     window, spacing);
         }
 
+        const auto hit = MixMeasures::musicalHit (ImpulseRenderer::sampleRate);
+
         for (size_t k = 0; k < numInstants; ++k)
         {
             auto& f = figures.instants[k];
             f.repeatDb = ImpulseMeasures::repeatOverReverb (program[k], withoutRepeats[k], delay);
-            f.hitDb = MixMeasures::echoOverHitDb (program[k], withoutRepeats[k], settings.dryGain, delay);
+            f.hitDb = MixMeasures::echoOverHitDb (program[k], withoutRepeats[k], settings.dryGain, delay, hit);
             f.trail = settings.mono ? ImpulseMeasures::echoTrail (apart[k], apartWithoutRepeats[k], delay)
                                     : ImpulseMeasures::echoTrail (program[k], withoutRepeats[k], delay);
         }

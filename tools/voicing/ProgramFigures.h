@@ -23,8 +23,8 @@ struct InstantFigures
     reverb's own: they are measured with the echo level off. The repeat is the program as it is
     against the program with the echo feedback at 0, where the echo stage repeats nothing; so is
     the trail, from renders of a few echo delays with both sides apart (the mono fold, which comes
-    after the echo, off), and so is the repeat against the hit, the dry impulse at the program's
-    dry level. The comb is measured in the played response (dry and wet) at the echo delay of a
+    after the echo, off), and so is the repeat against the hit, a short burst of pink noise played
+    through the program, dry and wet. The comb is measured in the played response (dry and wet) at the echo delay of a
     program whose echo runs at 50 ms or less. */
 struct ProgramFigures
 {
