@@ -57,9 +57,9 @@ juce::StringArray ProgramCalibrator::run()
 
     // Spread moves everything else, so each change starts the other searches again. A metallic
     // colour is kept where the target asks for it: its Spread stays. Spread goes down for an
-    // earlier onset no further than 0.3 under the design, nor to where it rang or left T30 too
-    // long.
-    spreadFloor = std::max (lowestSpreadForOnset, designSpread - 0.3);
+    // earlier onset no further than 0.5, nor to where it rang, left T30 too long or the
+    // brightness out of reach.
+    spreadFloor = lowestSpreadForOnset;
 
     for (int round = 0; round < 24; ++round)
     {
@@ -71,8 +71,14 @@ juce::StringArray ProgramCalibrator::run()
             continue;
         }
 
-        if (target.bandRatio > 0.0)
-            solveHighDamping();
+        // A smaller Spread for an earlier onset stops where the damping no longer reaches the
+        // brightness.
+        if (target.bandRatio > 0.0 && ! solveHighDamping() && knobs.get ("spread") < designSpread - 1.0e-9
+            && raiseSpread ("4k/1k out of reach"))
+        {
+            spreadFloor = knobs.get ("spread");
+            continue;
+        }
 
         if (target.echoMs > 0.0)
             solveEcho();
@@ -264,7 +270,25 @@ bool ProgramCalibrator::solveHighDamping()
         const auto ratio = ratioAt (damping);
 
         if (ratio < 0.0)
-            break; // past what the network can take
+        {
+            // Past what the network can take: the step is halved toward the last setting that
+            // could, in case the ratio lies between.
+            for (auto failed = damping; failed - low > 0.011 && high < 0.0;)
+            {
+                const auto middle = ProgramKnobs::rounded ("hiDamp", 0.5 * (low + failed));
+                const auto between = middle > low && middle < failed ? ratioAt (middle) : -1.0;
+
+                if (middle <= low || middle >= failed)
+                    break;
+
+                if (between < 0.0)
+                    failed = middle;
+                else if (between <= target.bandRatio) { high = middle; highRatio = between; }
+                else { low = middle; lowRatio = between; }
+            }
+
+            break;
+        }
 
         if (ratio <= target.bandRatio)
         {

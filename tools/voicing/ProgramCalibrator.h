@@ -32,8 +32,8 @@ public:
     // What the calibration aims at, with room to spare inside the test's limits.
     static constexpr double t30Aim = 0.02;          ///< relative, the median
     static constexpr double bandRatioAim = 0.03;    ///< absolute, the median
-    static constexpr double ringAimDb = 4.0;        ///< the median
-    static constexpr double ringInstantAimDb = 5.5; ///< every instant
+    static constexpr double ringAimDb = 4.5;        ///< the median
+    static constexpr double ringInstantAimDb = 6.0; ///< every instant
     static constexpr double repeatAimDb = 4.5;      ///< every instant
     static constexpr double repeatFloorDb = 3.5;    ///< every instant; below it the trail gives way
     static constexpr double trailAim = 0.1;         ///< relative, the median
