@@ -11,28 +11,6 @@ const std::vector<double>& ImpulseRenderer::instants()
     return seconds;
 }
 
-StereoImpulse ImpulseRenderer::render (AurelithAudioProcessor& processor, double seconds)
-{
-    StereoImpulse impulse;
-    impulse.sampleRate = sampleRate;
-    const auto numFrames = toFrames (seconds);
-    impulse.left.assign (static_cast<size_t> (numFrames), 0.0f);
-    impulse.right.assign (static_cast<size_t> (numFrames), 0.0f);
-
-    juce::AudioBuffer<float> buffer;
-
-    if (numFrames > 0)
-    {
-        impulse.left[0] = 1.0f;
-        impulse.right[0] = 1.0f;
-        float* channels[] = { impulse.left.data(), impulse.right.data() };
-        buffer.setDataToReferTo (channels, 2, numFrames);
-    }
-
-    process (processor, buffer, false);
-    return impulse;
-}
-
 std::vector<StereoImpulse> ImpulseRenderer::renderAtInstants (const SetUp& setUp, double windowSeconds, double spacingSeconds)
 {
     const auto& at = instants();

@@ -25,10 +25,6 @@ public:
     /** The instants, in seconds after prepareToPlay, at which every figure is measured. */
     static const std::vector<double>& instants();
 
-    /** Prepares the processor, which must hold the settings to measure, and renders the given
-        number of seconds from the impulse on. */
-    static StereoImpulse render (AurelithAudioProcessor& processor, double seconds);
-
     /** The impulse response at each instant, windowSeconds of it from the impulse on, each from
         a new processor given its settings by setUp. Impulses at least spacingSeconds apart (and
         no closer than the window) share one render, so the spacing must leave the earlier

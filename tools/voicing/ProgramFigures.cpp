@@ -146,25 +146,24 @@ juce::StringArray ProgramFigures::describeFaults (const ProgramTarget& target) c
             faults.add (what + " " + measured.describe (decimals) + ", " + wanted);
     };
 
-    const auto t30 = range (t30Of);
-    check (allT30Valid(), "T30 (no valid fit at every instant)", t30, 3, "");
-    check (std::abs (t30.median / target.t30 - 1.0) <= VoicingTargets::t30Tolerance
-               && t30.lowest >= target.t30 * (1.0 - target.t30InstantTolerance())
-               && t30.highest <= target.t30 * (1.0 + target.t30InstantTolerance()),
-           "T30 s", t30, 3,
-           "target " + juce::String (target.t30) + " s, median +-" + percent (VoicingTargets::t30Tolerance) + ", every instant +-"
-               + percent (target.t30InstantTolerance()));
+    // The median within medianBand of the target and every instant within instantBand of it, in
+    // the figure's units or, relative, as a share of the target.
+    auto around = [&check] (const juce::String& what, const FigureRange& measured, int decimals, double wanted, double medianBand,
+                            double instantBand, bool relative, bool valid)
+    {
+        const auto scale = relative ? wanted : 1.0;
+        const auto met = valid && std::abs (measured.median - wanted) <= medianBand * scale && measured.lowest >= wanted - instantBand * scale
+                         && measured.highest <= wanted + instantBand * scale;
+        auto band = [relative] (double b) { return relative ? percent (b) : juce::String (b); };
+        check (met, what + (valid ? "" : " (not found at every instant)"), measured, decimals,
+               "target " + juce::String (wanted) + ", median +-" + band (medianBand) + ", every instant +-" + band (instantBand));
+    };
+
+    around ("T30 s", range (t30Of), 3, target.t30, VoicingTargets::t30Tolerance, target.t30InstantTolerance(), true, allT30Valid());
 
     if (target.bandRatio > 0.0)
-    {
-        const auto ratio = range (bandRatioOf);
-        check (std::abs (ratio.median - target.bandRatio) <= VoicingTargets::bandRatioTolerance
-                   && std::abs (ratio.lowest - target.bandRatio) <= VoicingTargets::bandRatioInstantTolerance
-                   && std::abs (ratio.highest - target.bandRatio) <= VoicingTargets::bandRatioInstantTolerance,
-               "4k/1k", ratio, 2,
-               "target " + juce::String (target.bandRatio) + " +-" + juce::String (VoicingTargets::bandRatioTolerance) + ", every instant +-"
-                   + juce::String (VoicingTargets::bandRatioInstantTolerance));
-    }
+        around ("4k/1k", range (bandRatioOf), 2, target.bandRatio, VoicingTargets::bandRatioTolerance, VoicingTargets::bandRatioInstantTolerance,
+                false, true);
 
     if (! target.metallic)
     {
@@ -187,21 +186,10 @@ juce::StringArray ProgramFigures::describeFaults (const ProgramTarget& target) c
         check (repeat.lowest >= VoicingTargets::repeatMinimumDb, "repeat over the reverb dB", repeat, 1,
                "needs " + juce::String (VoicingTargets::repeatMinimumDb) + " dB at every instant");
 
-        const auto trail = range (trailOf);
-        check (allTrailsValid() && std::abs (trail.median / target.trail - 1.0) <= VoicingTargets::trailTolerance
-                   && trail.lowest >= target.trail * (1.0 - VoicingTargets::trailInstantTolerance)
-                   && trail.highest <= target.trail * (1.0 + VoicingTargets::trailInstantTolerance),
-               juce::String ("trail repeats") + (allTrailsValid() ? "" : " (no repeat train found at every instant)"), trail, 1,
-               "target " + juce::String (target.trail) + ", median +-" + percent (VoicingTargets::trailTolerance) + ", every instant +-"
-                   + percent (VoicingTargets::trailInstantTolerance));
-
-        const auto hit = range (hitOf);
-        check (std::abs (hit.median - target.hitDb) <= VoicingTargets::hitToleranceDb
-                   && std::abs (hit.lowest - target.hitDb) <= VoicingTargets::hitInstantToleranceDb
-                   && std::abs (hit.highest - target.hitDb) <= VoicingTargets::hitInstantToleranceDb,
-               "repeat against the hit dB", hit, 1,
-               "target " + juce::String (target.hitDb) + " dB, median +-" + juce::String (VoicingTargets::hitToleranceDb) + ", every instant +-"
-                   + juce::String (VoicingTargets::hitInstantToleranceDb));
+        around ("trail repeats", range (trailOf), 1, target.trail, VoicingTargets::trailTolerance, VoicingTargets::trailInstantTolerance,
+                true, allTrailsValid());
+        around ("repeat against the hit dB", range (hitOf), 1, target.hitDb, VoicingTargets::hitToleranceDb,
+                VoicingTargets::hitInstantToleranceDb, false, true);
     }
 
     if (target.combDb > 0.0)
