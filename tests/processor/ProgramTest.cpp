@@ -137,6 +137,32 @@ TEST_F (Programs, LoadsPianoClassicAndSciFiSpaceKeepingWhatTheyLack)
     EXPECT_FALSE (p.reverbEngine->dryEnabled.load());
 }
 
+// Six programs carry no Mono setting and keep the one of the program before them; stepping into
+// one with the previous and next buttons, from either side, must not leave it folded to mono.
+TEST_F (Programs, SteppingIntoAProgramWithoutMonoLeavesMonoOff)
+{
+    AurelithAudioProcessor bank;
+    juce::StringArray withoutMono;
+
+    for (int i = 0; i < 64; ++i)
+    {
+        if (bank.factoryPresets->copyProgram (i)->hasAttribute ("parMono"))
+            continue;
+
+        withoutMono.add (bank.getProgramName (i));
+
+        for (const auto from : { (i + 63) % 64, (i + 1) % 64 })
+        {
+            AurelithAudioProcessor p;
+            p.setCurrentProgram (from);
+            p.setCurrentProgram (i);
+            EXPECT_EQ (parameter (p, "parMono").getValue(), 0.0f) << bank.getProgramName (i) << " after " << bank.getProgramName (from);
+        }
+    }
+
+    EXPECT_EQ (withoutMono.size(), 6) << withoutMono.joinIntoString (", ");
+}
+
 TEST_F (Programs, SelectingTheCurrentProgramAgainDoesNotReloadIt)
 {
     AurelithAudioProcessor p;

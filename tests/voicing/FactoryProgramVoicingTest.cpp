@@ -1,12 +1,16 @@
 #include "processor/AurelithAudioProcessor.h"
+#include "tools/voicing/ProgramClicks.h"
 #include "tools/voicing/ProgramFigures.h"
 #include "tools/voicing/ProgramKnobs.h"
+#include "tools/voicing/ProgramLoudness.h"
+#include "tools/voicing/ProgramSettings.h"
 #include "tools/voicing/ProgramTable.h"
 #include "tools/voicing/VoicingTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -58,7 +62,16 @@ TEST_F (VoicingTest, TargetTableCoversEveryDesignedProgram)
             designed.add (processor.getProgramName (i));
 
     for (const auto& target : targets)
+    {
         targeted.add (target.name);
+
+        // A program with pitch inside the loop states how far its clicks may go, and only such a one.
+        if (const auto index = findProgram (processor, target.name); index >= 0)
+        {
+            const auto pitch = ProgramSettings::of ([index] (AurelithAudioProcessor& p) { p.setCurrentProgram (index); }).pitch;
+            EXPECT_EQ (target.checksClicks, pitch != 0.0) << target.name << " has pitch " << pitch;
+        }
+    }
 
     EXPECT_EQ (designed, targeted);
 }
@@ -100,8 +113,9 @@ void PrintTo (const ProgramTarget& target, std::ostream* os)
 
 class FactoryProgramVoicing : public VoicingTest, public ::testing::WithParamInterface<ProgramTarget> {};
 
-// Each program, as the embedded bank stores it, rendered at 48 kHz from a fresh instance and
-// measured as its voicing notes say it should sound.
+// Each program, as the embedded bank stores it, rendered at 48 kHz from fresh instances at every
+// measuring instant and measured as its voicing notes say it should sound; a program with pitch
+// inside the loop also on a sustained tone, for clicks.
 TEST_P (FactoryProgramVoicing, MeasuresAsItsVoicingNotesSay)
 {
     const auto& target = GetParam();
@@ -113,30 +127,14 @@ TEST_P (FactoryProgramVoicing, MeasuresAsItsVoicingNotesSay)
     }
     ASSERT_GT (index, 0) << target.name << " is not in the bank";
 
-    const auto figures = ProgramFigures::measure ([index] (AurelithAudioProcessor& p) { p.setCurrentProgram (index); }, target);
+    const ImpulseRenderer::SetUp program = [index] (AurelithAudioProcessor& p) { p.setCurrentProgram (index); };
+    const auto faults = ProgramFigures::measure (program, target).describeFaults (target);
+    EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
 
-    ASSERT_TRUE (figures.t30.valid) << "the decay does not fit";
-    EXPECT_NEAR (figures.t30.t60, target.t30, target.t30 * VoicingTargets::t30Tolerance) << "T30, s";
-
-    if (target.bandRatio > 0.0)
+    if (target.checksClicks)
     {
-        EXPECT_NEAR (figures.bandRatio, target.bandRatio, VoicingTargets::bandRatioTolerance) << "T30 at 4 kHz over T30 at 1 kHz";
-    }
-
-    if (! target.metallic)
-    {
-        EXPECT_LT (figures.ring.db, VoicingTargets::ringLimitDb) << "a metallic ring at " << figures.ring.hz << " Hz";
-    }
-
-    EXPECT_GE (figures.firstArrivalMs, target.preDelayMs) << "the reverb arrives before its pre-delay";
-
-    if (target.echoMs > 0.0)
-    {
-        EXPECT_GE (figures.repeatDb, VoicingTargets::repeatMinimumDb) << "the repeat at " << target.echoMs << " ms over the reverb, dB";
-
-        ASSERT_TRUE (figures.trail.valid) << "no repeat train at " << target.echoMs << " ms";
-        EXPECT_NEAR (figures.trail.repeats, target.trail, target.trail * VoicingTargets::trailTolerance)
-            << "repeats within 30 dB of the first (each " << figures.trail.fallDb << " dB below the one before)";
+        const auto clicks = ProgramClicks::measure (program).describeFaults (target);
+        EXPECT_TRUE (clicks.isEmpty()) << clicks.joinIntoString ("\n");
     }
 }
 
@@ -151,3 +149,32 @@ INSTANTIATE_TEST_SUITE_P (DesignedPrograms, FactoryProgramVoicing, ::testing::Va
 
                               return name.toStdString();
                           });
+
+// On a drum loop with the dry off, as a 100 %-wet send plays it: every designed program keeps its
+// wet in mono at every instant, and its wet level near its category's, so that stepping through
+// the programs on a send brings no jump. The given programs count in their categories' medians.
+TEST_F (VoicingTest, OnADrumLoopEveryDesignedProgramHoldsUpInMonoAndNearItsCategorysLevel)
+{
+    AurelithAudioProcessor bank;
+    std::map<double, std::vector<double>> wetByCategory;
+    std::vector<std::pair<int, ProgramLoudness>> designed;
+
+    for (int index = 0; index < bank.getNumPrograms(); ++index)
+    {
+        const auto loudness = ProgramLoudness::measure ([index] (AurelithAudioProcessor& p) { p.setCurrentProgram (index); });
+        wetByCategory[bank.factoryPresets->getProgramCategory (index)].push_back (loudness.wet().median);
+
+        if (! givenPrograms.contains (bank.getProgramName (index)))
+            designed.emplace_back (index, loudness);
+    }
+
+    for (const auto& [index, loudness] : designed)
+    {
+        const auto name = bank.getProgramName (index);
+        const auto median = FigureRange::of (wetByCategory[bank.factoryPresets->getProgramCategory (index)]).median;
+
+        EXPECT_TRUE (loudness.describeFaults().isEmpty()) << name << ": " << loudness.describeFaults().joinIntoString ("; ");
+        EXPECT_NEAR (loudness.wet().median, median, VoicingTargets::wetLevelToleranceDb)
+            << name << ": wet RMS dBFS against its category's median, over the instants " << loudness.wet().describe (1);
+    }
+}

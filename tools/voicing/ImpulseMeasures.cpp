@@ -1,5 +1,8 @@
 #include "tools/voicing/ImpulseMeasures.h"
 
+#include "tools/voicing/ButterworthFilter.h"
+#include "tools/voicing/FourierTransform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -7,53 +10,6 @@
 namespace
 {
     constexpr double pi = 3.141592653589793238462643383279502884;
-
-    /** In-place radix-2 FFT of a power-of-two number of points (inverse without the 1/n). */
-    void fft (std::vector<std::complex<double>>& x, bool inverse)
-    {
-        const auto n = x.size();
-
-        for (size_t i = 1, j = 0; i < n; ++i)
-        {
-            auto bit = n >> 1;
-
-            for (; (j & bit) != 0; bit >>= 1)
-                j ^= bit;
-
-            j ^= bit;
-
-            if (i < j)
-                std::swap (x[i], x[j]);
-        }
-
-        std::vector<std::complex<double>> twiddles (n / 2);
-
-        for (size_t k = 0; k < n / 2; ++k)
-            twiddles[k] = std::polar (1.0, (inverse ? 2.0 : -2.0) * pi * static_cast<double> (k) / static_cast<double> (n));
-
-        for (size_t length = 2, stride = n / 2; length <= n; length <<= 1, stride >>= 1)
-        {
-            for (size_t start = 0; start < n; start += length)
-            {
-                for (size_t k = 0; k < length / 2; ++k)
-                {
-                    const auto a = x[start + k], b = x[start + k + length / 2] * twiddles[k * stride];
-                    x[start + k] = a + b;
-                    x[start + k + length / 2] = a - b;
-                }
-            }
-        }
-    }
-
-    size_t nextPowerOfTwo (size_t n)
-    {
-        size_t p = 1;
-
-        while (p < n)
-            p <<= 1;
-
-        return p;
-    }
 
     double powerDb (double ratio) { return 10.0 * std::log10 (std::max (ratio, 1.0e-300)); }
 
@@ -81,46 +37,13 @@ namespace
         return integral.size();
     }
 
-    /** One channel band-passed to the octave around centreHz, with a raised-cosine edge of a
-        sixth of an octave on either side so that the band filter itself barely rings. */
+    /** One channel band-passed to the octave around centreHz by 8th-order Butterworth edges,
+        which keep a tone an octave and a half outside the band 70 dB down. */
     std::vector<double> octaveBand (const std::vector<float>& samples, double sampleRate, double centreHz)
     {
-        const auto size = nextPowerOfTwo (samples.size() * 2);
-        std::vector<std::complex<double>> spectrum (size);
-
-        for (size_t i = 0; i < samples.size(); ++i)
-            spectrum[i] = static_cast<double> (samples[i]);
-
-        fft (spectrum, false);
-
-        const auto edge = std::pow (2.0, 1.0 / 6.0);
-        const auto low = centreHz / std::sqrt (2.0), high = centreHz * std::sqrt (2.0);
-
-        for (size_t k = 0; k <= size / 2; ++k)
-        {
-            const auto hz = static_cast<double> (k) * sampleRate / static_cast<double> (size);
-            auto gain = 0.0;
-
-            if (hz >= low && hz <= high)
-                gain = 1.0;
-            else if (hz > low / edge && hz < low)
-                gain = 0.5 - 0.5 * std::cos (pi * std::log (hz * edge / low) / std::log (edge));
-            else if (hz > high && hz < high * edge)
-                gain = 0.5 + 0.5 * std::cos (pi * std::log (hz / high) / std::log (edge));
-
-            spectrum[k] *= gain;
-
-            if (k != 0 && k != size / 2)
-                spectrum[size - k] *= gain;
-        }
-
-        fft (spectrum, true);
-
-        std::vector<double> band (samples.size());
-
-        for (size_t i = 0; i < band.size(); ++i)
-            band[i] = spectrum[i].real() / static_cast<double> (size);
-
+        std::vector<double> band (samples.begin(), samples.end());
+        ButterworthFilter::highPass (8, centreHz / std::sqrt (2.0), sampleRate).run (band);
+        ButterworthFilter::lowPass (8, centreHz * std::sqrt (2.0), sampleRate).run (band);
         return band;
     }
 }
@@ -253,8 +176,9 @@ RingFigure ImpulseMeasures::ringFigure (const StereoImpulse& impulse)
     while (windowSize < 8192 && windowSize * 2 * 6 <= end - start)
         windowSize *= 2;
 
-    const auto hop = windowSize / 4;
+    // Overlapping by three quarters, and no more than 64 windows a channel through a long tail.
     const auto last = std::min (integral.size(), std::max (end, start + windowSize));
+    const auto hop = std::max (windowSize / 4, (last - std::min (last, start + windowSize)) / 63 + 1);
 
     std::vector<double> window (windowSize);
 
@@ -264,27 +188,39 @@ RingFigure ImpulseMeasures::ringFigure (const StereoImpulse& impulse)
     // The average of the windows' power spectra, each window scaled to unit power.
     const auto binHz = impulse.sampleRate / static_cast<double> (windowSize);
     const auto bins = windowSize / 2 + 1;
-    std::vector<double> level (bins, 0.0);
+    std::vector<double> level (bins, 0.0), left (bins), right (bins);
     std::vector<std::complex<double>> spectrum (windowSize);
 
-    for (const auto* channel : { &impulse.left, &impulse.right })
+    auto add = [&level, bins] (const std::vector<double>& power)
     {
-        for (auto at = start; at + windowSize <= last; at += hop)
-        {
-            for (size_t i = 0; i < windowSize; ++i)
-                spectrum[i] = static_cast<double> ((*channel)[at + i]) * window[i];
+        auto sum = 0.0;
 
-            fft (spectrum, false);
+        for (size_t k = 0; k < bins; ++k)
+            sum += power[k];
 
-            auto sum = 0.0;
-
+        if (sum > 0.0)
             for (size_t k = 0; k < bins; ++k)
-                sum += std::norm (spectrum[k]);
+                level[k] += power[k] / sum;
+    };
 
-            if (sum > 0.0)
-                for (size_t k = 0; k < bins; ++k)
-                    level[k] += std::norm (spectrum[k]) / sum;
+    // Both channels ride one transform, left as the real part and right as the imaginary; each
+    // one's spectrum is the even or the odd part of the result.
+    for (auto at = start; at + windowSize <= last; at += hop)
+    {
+        for (size_t i = 0; i < windowSize; ++i)
+            spectrum[i] = { static_cast<double> (impulse.left[at + i]) * window[i], static_cast<double> (impulse.right[at + i]) * window[i] };
+
+        FourierTransform::transform (spectrum, false);
+
+        for (size_t k = 0; k < bins; ++k)
+        {
+            const auto z = spectrum[k], mirror = std::conj (spectrum[(windowSize - k) % windowSize]);
+            left[k] = 0.25 * std::norm (z + mirror);
+            right[k] = 0.25 * std::norm (z - mirror);
         }
+
+        add (left);
+        add (right);
     }
 
     // Each bin against the median of its +-1/6 octave.

@@ -42,7 +42,8 @@ public:
         stops where that estimate would dominate (T20 at least, else not valid). */
     static DecayFit t30 (const StereoImpulse& impulse);
 
-    /** T30 of the octave band around centreHz (an ideal band filter applied in the spectrum). */
+    /** T30 of the octave band around centreHz (8th-order Butterworth edges at centreHz / sqrt 2
+        and centreHz x sqrt 2). */
     static DecayFit octaveBandT30 (const StereoImpulse& impulse, double centreHz);
 
     /** The tail spectrum against its running +-1/6 octave median: the average of Hann-windowed

@@ -20,7 +20,7 @@ ProgramFigures ProgramCalibrator::measure()
     const auto settings = knobs;
     auto longEnough = [this]
     {
-        return figures.t30.valid && (target.bandRatio <= 0.0 || figures.bandRatio > 0.0);
+        return figures.allT30Valid() && (target.bandRatio <= 0.0 || figures.range (ProgramFigures::bandRatioOf).lowest > 0.0);
     };
 
     // While the search wanders, a setting may ring far longer than the target: render for what
@@ -34,7 +34,7 @@ ProgramFigures ProgramCalibrator::measure()
 
         if (longEnough())
         {
-            expectedT30 = figures.t30.t60;
+            expectedT30 = t30().highest;
             break;
         }
 
@@ -47,7 +47,7 @@ ProgramFigures ProgramCalibrator::measure()
 juce::StringArray ProgramCalibrator::run()
 {
     log.clear();
-    knobs.set ("pre", target.preDelayMs);
+    const auto designSpread = knobs.get ("spread");
 
     if (knobs.get ("spread") > maximumSpread)
     {
@@ -55,31 +55,132 @@ juce::StringArray ProgramCalibrator::run()
         knobs.set ("spread", maximumSpread);
     }
 
-    // Spread moves everything else, so each raise starts the other searches again. A metallic
-    // colour is kept where the target asks for it: its Spread stays.
-    for (int round = 0; round < 20; ++round)
+    // Spread moves everything else, so each change starts the other searches again. A metallic
+    // colour is kept where the target asks for it: its Spread stays. Spread goes down for an
+    // earlier onset no further than 0.5, nor to where it rang, left T30 too long or the
+    // brightness out of reach.
+    spreadFloor = lowestSpreadForOnset;
+
+    for (int round = 0; round < 24; ++round)
     {
         const auto decayMet = solveDecay();
 
         if (! decayMet && knobs.get ("decay") <= 0.1 && ! target.metallic && raiseSpread ("T30 too long at the shortest Decay"))
+        {
+            spreadFloor = knobs.get ("spread");
             continue;
+        }
 
-        if (target.bandRatio > 0.0)
-            solveHighDamping();
+        // A smaller Spread for an earlier onset stops where the damping no longer reaches the
+        // brightness.
+        if (target.bandRatio > 0.0 && ! solveHighDamping() && knobs.get ("spread") < designSpread - 1.0e-9
+            && raiseSpread ("4k/1k out of reach"))
+        {
+            spreadFloor = knobs.get ("spread");
+            continue;
+        }
 
         if (target.echoMs > 0.0)
             solveEcho();
 
-        if (! target.metallic && figures.ring.db >= ringAimDb
-            && raiseSpread ("rings " + juce::String (figures.ring.db, 1) + " dB at " + juce::String (juce::roundToInt (figures.ring.hz)) + " Hz"))
+        if (rings() && raiseSpread ("rings " + ring().describe (1) + " dB"))
+        {
+            spreadFloor = knobs.get ("spread");
+            continue;
+        }
+
+        if (lowerSpreadForOnset())
             continue;
 
         break;
     }
 
+    solvePreDelay();
+
+    // The pre-delay moves the reverb under the repeats: the margin is looked at again.
+    if (target.echoMs > 0.0)
+    {
+        solveEchoLevels();
+        solveHit();
+    }
+
     // Measured last as the voicing test measures it.
     figures = ProgramFigures::measure ([settings = knobs] (AurelithAudioProcessor& p) { settings.applyTo (p); }, target);
     return log;
+}
+
+bool ProgramCalibrator::lowerSpreadForOnset()
+{
+    const auto networkDelay = figures.range (ProgramFigures::onsetOf).median - knobs.get ("pre");
+    const auto spread = ProgramKnobs::rounded ("spread", knobs.get ("spread") - 0.05);
+
+    if (target.metallic || networkDelay <= target.preDelayMs + VoicingTargets::onsetTolerance (target.preDelayMs) || spread < spreadFloor - 1.0e-9)
+        return false;
+
+    note ("the network alone starts " + juce::String (networkDelay, 1) + " ms after the dry: spread down to " + juce::String (spread, 2));
+    knobs.set ("spread", spread);
+    return true;
+}
+
+void ProgramCalibrator::solvePreDelay()
+{
+    // The Input Delay adds to the network's own delay frame for frame.
+    const auto networkDelay = figures.range (ProgramFigures::onsetOf).median - knobs.get ("pre");
+    const auto pre = std::max (0.0, std::round (target.preDelayMs - networkDelay));
+
+    if (pre != knobs.get ("pre"))
+    {
+        knobs.set ("pre", pre);
+        measure();
+    }
+
+    note ("input delay " + ProgramKnobs::format ("pre", pre) + " ms over the network's own " + juce::String (networkDelay, 1) + " ms: onset "
+          + figures.range (ProgramFigures::onsetOf).describe (1) + " ms (target " + juce::String (target.preDelayMs) + ")");
+}
+
+double ProgramCalibrator::shiftWetLevel (ProgramKnobs& knobs, const ProgramTarget& target, double db)
+{
+    const auto wet = knobs.get ("wetDb");
+    const auto newWet = std::min (0.0, ProgramKnobs::rounded ("wetDb", wet + db));
+    knobs.set ("wetDb", newWet);
+
+    if (target.echoMs > 0.0)
+        knobs.set ("dryDb", juce::jlimit (lowestDryDb, 0.0, ProgramKnobs::rounded ("dryDb", knobs.get ("dryDb") + newWet - wet)));
+
+    return newWet - wet;
+}
+
+void ProgramCalibrator::solveHit()
+{
+    // The repeats follow the echo level, and the whole wet against the dry, decibel for decibel.
+    // Too quiet: the echo goes up to 0 dB first (only the repeats rise, and the margin over the
+    // reverb with them), then the wet up to 0 dB, then the dry down to its floor. Too loud: the
+    // wet comes down.
+    for (int step = 0; step < 8; ++step)
+    {
+        const auto error = target.hitDb - figures.range (ProgramFigures::hitOf).median;
+
+        if (std::abs (error) <= hitAimDb)
+            break;
+
+        const auto echo = knobs.get ("echoDb"), wet = knobs.get ("wetDb"), dry = knobs.get ("dryDb");
+        const auto newEcho = error > 0.0 ? std::min (0.0, ProgramKnobs::rounded ("echoDb", echo + error)) : echo;
+        const auto afterEcho = error - (newEcho - echo);
+        const auto newWet = std::min (0.0, ProgramKnobs::rounded ("wetDb", wet + afterEcho));
+        const auto newDry = afterEcho > 0.0 ? juce::jlimit (lowestDryDb, 0.0, ProgramKnobs::rounded ("dryDb", dry - (afterEcho - (newWet - wet)))) : dry;
+
+        if (newEcho == echo && newWet == wet && newDry == dry)
+            break;
+
+        knobs.set ("echoDb", newEcho);
+        knobs.set ("wetDb", newWet);
+        knobs.set ("dryDb", newDry);
+        measure();
+    }
+
+    note ("echo " + ProgramKnobs::format ("echoDb", knobs.get ("echoDb")) + " dB, wet " + ProgramKnobs::format ("wetDb", knobs.get ("wetDb"))
+          + " dB, dry " + ProgramKnobs::format ("dryDb", knobs.get ("dryDb")) + " dB: the first repeat "
+          + figures.range (ProgramFigures::hitOf).describe (1) + " dB against the hit (target " + juce::String (target.hitDb) + ")");
 }
 
 bool ProgramCalibrator::raiseSpread (const juce::String& reason)
@@ -101,7 +202,7 @@ bool ProgramCalibrator::solveDecay (bool quiet)
     {
         knobs.set ("decay", decay);
         measure();
-        return figures.t30.valid ? std::log (figures.t30.t60 / target.t30) : 1.0; // no fit: far too long
+        return figures.allT30Valid() ? std::log (t30().median / target.t30) : 1.0; // no fit: far too long
     };
 
     auto decay = ProgramKnobs::rounded ("decay", juce::jlimit (lowest, highest, knobs.get ("decay")));
@@ -141,10 +242,10 @@ bool ProgramCalibrator::solveDecay (bool quiet)
 
     knobs.set ("decay", decay);
     measure();
-    const auto met = figures.t30.valid && std::abs (figures.t30.t60 / target.t30 - 1.0) <= t30Aim * 2.0;
+    const auto met = figures.allT30Valid() && std::abs (t30().median / target.t30 - 1.0) <= t30Aim * 2.0;
 
     if (! quiet)
-        note ("decay " + ProgramKnobs::format ("decay", decay) + " s: T30 " + juce::String (figures.t30.t60, 3) + " s"
+        note ("decay " + ProgramKnobs::format ("decay", decay) + " s: T30 " + juce::String (t30().median, 3) + " s"
           + (met ? "" : " (target " + juce::String (target.t30) + " s)"));
     return met;
 }
@@ -157,7 +258,7 @@ bool ProgramCalibrator::solveHighDamping()
     auto ratioAt = [this] (double damping)
     {
         knobs.set ("hiDamp", damping);
-        return solveDecay (true) ? figures.bandRatio : -1.0;
+        return solveDecay (true) ? figures.range (ProgramFigures::bandRatioOf).median : -1.0;
     };
 
     auto low = 0.0, high = -1.0;
@@ -169,7 +270,25 @@ bool ProgramCalibrator::solveHighDamping()
         const auto ratio = ratioAt (damping);
 
         if (ratio < 0.0)
-            break; // past what the network can take
+        {
+            // Past what the network can take: the step is halved toward the last setting that
+            // could, in case the ratio lies between.
+            for (auto failed = damping; failed - low > 0.011 && high < 0.0;)
+            {
+                const auto middle = ProgramKnobs::rounded ("hiDamp", 0.5 * (low + failed));
+                const auto between = middle > low && middle < failed ? ratioAt (middle) : -1.0;
+
+                if (middle <= low || middle >= failed)
+                    break;
+
+                if (between < 0.0)
+                    failed = middle;
+                else if (between <= target.bandRatio) { high = middle; highRatio = between; }
+                else { low = middle; lowRatio = between; }
+            }
+
+            break;
+        }
 
         if (ratio <= target.bandRatio)
         {
@@ -197,8 +316,8 @@ bool ProgramCalibrator::solveHighDamping()
     const auto best = high > 0.0 && std::abs (highRatio - target.bandRatio) < std::abs (lowRatio - target.bandRatio) ? high : low;
     ratioAt (best);
     solveDecay();
-    note ("high damping " + ProgramKnobs::format ("hiDamp", best) + ": 4k/1k " + juce::String (figures.bandRatio, 2));
-    return std::abs (figures.bandRatio - target.bandRatio) <= bandRatioAim;
+    note ("high damping " + ProgramKnobs::format ("hiDamp", best) + ": 4k/1k " + juce::String (figures.range (ProgramFigures::bandRatioOf).median, 2));
+    return std::abs (figures.range (ProgramFigures::bandRatioOf).median - target.bandRatio) <= bandRatioAim;
 }
 
 bool ProgramCalibrator::solveEcho()
@@ -208,17 +327,49 @@ bool ProgramCalibrator::solveEcho()
     // trail target, and the repeat is made to stand out by the echo level, which also takes the
     // reverb down (the echo stage subtracts part of its input). The design's values stay where
     // they already give the trail and the repeat.
-    knobs.set ("fb", std::max (1.0, knobs.get ("fb")));
-    knobs.set ("echoDb", std::max (-30.0, knobs.get ("echoDb")));
+    const auto designFeedback = std::max (1.0, knobs.get ("fb")), designLevel = std::max (-30.0, knobs.get ("echoDb"));
+    knobs.set ("fb", designFeedback);
+    knobs.set ("echoDb", designLevel);
     measure();
+    solveEchoLevels();
 
-    auto trailError = [this] { return figures.trail.valid ? figures.trail.repeats / target.trail - 1.0 : 1.0; };
+    // A bouncing echo at a high level puts the repeats and the part it takes from the reverb on
+    // the other side in opposite phase: in mono they cancel. Where that costs more than the aim,
+    // the echo comes back from where it went.
+    if (knobs.get ("bounce") >= 0.5)
+    {
+        const auto settings = knobs;
+        const auto monoLoss = ProgramLoudness::measure ([settings] (AurelithAudioProcessor& p) { settings.applyTo (p); }).monoLoss();
 
-    for (int step = 0; step < 6 && std::abs (trailError()) > trailAim && figures.trail.valid; ++step)
+        if (monoLoss.highest > monoLossAimDb)
+        {
+            note ("bouncing, the wet loses " + monoLoss.describe (1) + " dB in mono: bounce off");
+            knobs.set ("bounce", 0.0);
+            knobs.set ("fb", designFeedback);
+            knobs.set ("echoDb", designLevel);
+            measure();
+            solveEchoLevels();
+        }
+    }
+
+    const auto repeat = figures.range (ProgramFigures::repeatOf), trail = figures.range (ProgramFigures::trailOf);
+    note ("echo " + ProgramKnobs::format ("echoDb", knobs.get ("echoDb")) + " dB, feedback " + ProgramKnobs::format ("fb", knobs.get ("fb"))
+          + " %: repeat " + repeat.describe (1) + " dB over the reverb, trail " + trail.describe (2) + " repeats (target "
+          + juce::String (target.trail) + ")");
+    return repeat.lowest >= repeatFloorDb && std::abs (trail.median / target.trail - 1.0) <= trailAim;
+}
+
+void ProgramCalibrator::solveEchoLevels()
+{
+    auto trailError = [this] { return figures.allTrailsValid() ? figures.range (ProgramFigures::trailOf).median / target.trail - 1.0 : 1.0; };
+    auto weakestRepeat = [this] { return figures.range (ProgramFigures::repeatOf).lowest; };
+
+    for (int step = 0; step < 6 && std::abs (trailError()) > trailAim && figures.allTrailsValid(); ++step)
     {
         // repeats = 1 + 30 / fall, fall = -20 log10 (loop gain), loop gain proportional to feedback.
+        const auto fall = 30.0 / (figures.range (ProgramFigures::trailOf).median - 1.0);
         const auto wantedFall = 30.0 / std::max (0.01, target.trail - 1.0);
-        const auto scale = std::pow (10.0, (figures.trail.fallDb - wantedFall) / 20.0);
+        const auto scale = std::pow (10.0, (fall - wantedFall) / 20.0);
         const auto next = ProgramKnobs::rounded ("fb", juce::jlimit (1.0, 95.0, knobs.get ("fb") * scale));
 
         if (next == knobs.get ("fb"))
@@ -228,22 +379,17 @@ bool ProgramCalibrator::solveEcho()
         measure();
     }
 
-    while (figures.repeatDb < repeatAimDb && knobs.get ("echoDb") < 0.0)
+    while (weakestRepeat() < repeatAimDb && knobs.get ("echoDb") < 0.0)
     {
         knobs.set ("echoDb", std::min (0.0, knobs.get ("echoDb") + 1.0));
         measure();
     }
 
     // With the echo at full level the repeat can still sink into a long reverb: then the trail
-    // gives way, within its aim, rather than the repeat.
-    while (figures.repeatDb < repeatFloorDb && knobs.get ("fb") < 95.0 && trailError() < trailAim)
+    // gives way, a little past its aim, rather than the repeat.
+    while (weakestRepeat() < repeatFloorDb && knobs.get ("fb") < 95.0 && trailError() < 1.5 * trailAim)
     {
         knobs.set ("fb", knobs.get ("fb") + 1.0);
         measure();
     }
-
-    note ("echo " + ProgramKnobs::format ("echoDb", knobs.get ("echoDb")) + " dB, feedback " + ProgramKnobs::format ("fb", knobs.get ("fb"))
-          + " %: repeat " + juce::String (figures.repeatDb, 1) + " dB over the reverb, trail " + juce::String (figures.trail.repeats, 2)
-          + " repeats (target " + juce::String (target.trail) + ")");
-    return figures.repeatDb >= repeatFloorDb && std::abs (trailError()) <= trailAim;
 }

@@ -98,5 +98,6 @@ juce::String ProgramKnobs::format (const juce::String& column, double value)
         || column == "echo" || column == "dryDb" || column == "wetDb")
         return juce::String (juce::roundToInt (value));
 
-    return juce::String (value, 2);
+    // Pitch finely, as a small pitch inside the loop is what keeps it from clicking.
+    return juce::String (value, column == "pitch" ? 3 : 2);
 }

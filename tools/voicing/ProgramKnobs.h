@@ -29,7 +29,7 @@ public:
     void storeIn (ProgramTable& table, const juce::String& programName) const;
 
     /** A knob value as the table writes it: three significant digits for Decay, whole numbers for
-        percent, dB and ms, two decimals for the 0..1 knobs. The calibration measures the values
+        percent, dB and ms, two decimals for the 0..1 knobs, three for Pitch. The calibration measures the values
         so written, so the stored program is the measured one. */
     static double rounded (const juce::String& column, double value);
     static juce::String format (const juce::String& column, double value);

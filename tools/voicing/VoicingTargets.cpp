@@ -3,6 +3,7 @@
 #include "tools/voicing/ProgramTable.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -14,7 +15,9 @@ namespace
             return true;
         }
 
-        if (cell.isEmpty() || ! cell.containsOnly ("0123456789."))
+        const auto digits = cell.startsWithChar ('-') ? cell.substring (1) : cell;
+
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789."))
             return false;
 
         value = cell.getDoubleValue();
@@ -40,10 +43,11 @@ std::vector<ProgramTarget> VoicingTargets::parse (const juce::String& markdown, 
     }
 
     const auto columns = ProgramTable::cellsOf (lines[header]);
-    const char* const needed[] = { "program", "T30 s", "4k/1k", "pre ms", "echo ms", "repeats", "metallic" };
-    int at[7];
+    const char* const needed[] = { "program", "T30 s", "4k/1k", "pre ms", "echo ms", "repeats", "metallic", "hit dB", "click dB", "comb dB", "sweeps" };
+    constexpr int numNeeded = static_cast<int> (std::size (needed));
+    int at[numNeeded];
 
-    for (int c = 0; c < 7; ++c)
+    for (int c = 0; c < numNeeded; ++c)
     {
         at[c] = columns.indexOf (needed[c]);
 
@@ -61,17 +65,24 @@ std::vector<ProgramTarget> VoicingTargets::parse (const juce::String& markdown, 
         const auto cells = ProgramTable::cellsOf (lines[i]);
         ProgramTarget target;
         target.name = cells[at[0]];
-        const auto metallic = cells[at[6]];
-        auto fault = cells.size() != columns.size() || target.name.isEmpty() || (metallic != "yes" && metallic != "no");
+        const auto metallic = cells[at[6]], sweeps = cells[at[10]];
+        auto fault = cells.size() != columns.size() || target.name.isEmpty() || (metallic != "yes" && metallic != "no")
+                     || (sweeps != "yes" && sweeps != "no");
 
         fault = fault || ! readNumber (cells[at[1]], target.t30, false) || ! (target.t30 > 0.0);
         fault = fault || ! readNumber (cells[at[2]], target.bandRatio, true);
         fault = fault || ! readNumber (cells[at[3]], target.preDelayMs, false);
         fault = fault || ! readNumber (cells[at[4]], target.echoMs, true);
         fault = fault || ! readNumber (cells[at[5]], target.trail, true);
+        fault = fault || ! readNumber (cells[at[7]], target.hitDb, true);
+        fault = fault || ! readNumber (cells[at[8]], target.clickDb, true);
+        target.checksClicks = cells[at[8]] != "-";
+        fault = fault || ! readNumber (cells[at[9]], target.combDb, true);
 
-        // An echo has a trail, and only an echo: at least the one repeat.
+        // An echo has a trail and a level against the hit, and only an echo: at least the one
+        // repeat, below the hit. A comb cuts into the spectrum.
         fault = fault || (target.echoMs > 0.0) != (target.trail > 0.0) || (target.trail > 0.0 && target.trail < 1.0);
+        fault = fault || (target.echoMs > 0.0) != (target.hitDb < 0.0) || target.combDb < 0.0;
 
         if (fault)
         {
@@ -80,6 +91,7 @@ std::vector<ProgramTarget> VoicingTargets::parse (const juce::String& markdown, 
         }
 
         target.metallic = metallic == "yes";
+        target.sweeps = sweeps == "yes";
         targets.push_back (target);
     }
 
@@ -99,5 +111,10 @@ std::vector<ProgramTarget> VoicingTargets::load (const juce::File& voicingNotes,
 
 double VoicingTargets::renderSeconds (const ProgramTarget& target)
 {
-    return std::min (1.2 * target.t30, 60.0) + target.preDelayMs * 0.001 + 0.2;
+    return std::min ({ 1.2 * target.t30, std::max (0.6 * target.t30, 36.0), 60.0 }) + target.preDelayMs * 0.001 + 0.2;
+}
+
+double ProgramTarget::t30InstantTolerance() const
+{
+    return sweeps ? VoicingTargets::t30SweepTolerance : VoicingTargets::t30InstantTolerance;
 }
