@@ -422,7 +422,8 @@ void AurelithAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
 void AurelithAudioProcessor::republishParametersIfRestored()
 {
-    if (! republishAfterRestore.exchange (false))
+    // A plain load first: the read-modify-write is paid only in the block after a restore.
+    if (! republishAfterRestore.load (std::memory_order_relaxed) || ! republishAfterRestore.exchange (false))
         return;
 
     // The notification of setValueNotifyingHost without its write: a value that a host sets
